@@ -1,0 +1,51 @@
+#pragma once
+// The one record of the game's state, alive for the whole run.
+
+#include <cstdint>
+#include <string>
+
+#include "core/numbered.h"
+
+namespace qr {
+
+constexpr int kMaxPlayers = 4;
+constexpr int kMaxQuestionsPerPlayer = 25;
+constexpr int kPoolSize = 100;
+constexpr int kMaxBankSize = 1500;
+
+struct Player {
+    std::string name;  // exactly 10 characters once setup has typed it
+    int score = 0;
+    int possiblePoints = 0;
+    int effectiveness = 0;
+    int panelRow = 0;
+    int panelColumn = 0;
+};
+
+struct GameState {
+    int playerCount = 1;
+    Numbered<Player, 1, kMaxPlayers> players;
+    int timeLimit = 0;
+    int questionsPerPlayer = 0;
+    int sameParticipants = 0;
+    int currentPlayer = 0;
+    int round = 0;
+    int currentQuestion = 0;
+    int questionValue = 0;
+    Numbered<Numbered<std::int16_t, 1, kMaxQuestionsPerPlayer>, 1, kMaxPlayers> pointsTable;
+    Numbered<std::string, 1, kPoolSize> questionPool;
+    Numbered<std::string, 1, kPoolSize> answerPool;
+    int bankSize = 0;
+    Numbered<std::int16_t, 1, kMaxBankSize> drawOrder;
+    std::int16_t nextDraw = 0;
+    int questionsRemaining = 0;
+    bool bankShuffled = false;
+    std::string blankLine;
+    Numbered<int, 1, kMaxPlayers> rankOrder;
+};
+
+// The start values: every number 0, every text empty, but for the panel
+// positions, the blank line and a player count of 1.
+GameState startState();
+
+}  // namespace qr

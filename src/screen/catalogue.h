@@ -1,0 +1,31 @@
+#pragma once
+// The game's fixed texts, by index 0 to 57. Slot 13 is the work line through
+// which any screen shows a text of its own.
+
+#include <array>
+#include <string>
+
+namespace qr {
+
+constexpr int kCatalogueSize = 58;
+constexpr int kWorkLine = 13;
+
+struct TextCatalogue {
+    std::array<std::string, kCatalogueSize> texts;
+
+    const std::string& operator[](int index) const {
+        return texts.at(static_cast<std::size_t>(index));
+    }
+    std::string& workLine() { return texts[kWorkLine]; }
+};
+
+struct Game;
+
+// The stored texts in index order (code page 437).
+const std::array<std::string, kCatalogueSize>& storedTexts();
+// Fills every slot from the stored texts, the work line included.
+void loadCatalogue(Game& game);
+// Puts a text of the caller's into the work line.
+void setWorkLine(Game& game, std::string text);
+
+}  // namespace qr

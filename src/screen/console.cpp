@@ -1,0 +1,91 @@
+#include "screen/console.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace qr {
+
+std::size_t ScreenModel::index(int row, int column) {
+    if (!contains(row, column)) {
+        throw std::out_of_range("screen position outside 25x80");
+    }
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+}
+
+void Console::clearScreen() {
+    const Cell blank{' ', static_cast<std::uint8_t>(foreground_),
+                     static_cast<std::uint8_t>(background_)};
+    for (int row = 1; row <= kScreenRows; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            screen_.at(row, column) = blank;
+        }
+    }
+    cursorRow_ = 1;
+    cursorColumn_ = 1;
+    ++changes_;
+}
+
+void Console::setColours(int foreground, int background) {
+    if (foreground >= 0 && foreground <= 31) {
+        foreground_ = foreground;
+    }
+    if (background >= 0 && background <= 7) {
+        background_ = background;
+    }
+}
+
+void Console::moveCursor(int row, int column, bool visible) {
+    if (row != kUnchanged) {
+        cursorRow_ = std::clamp(row, 1, kScreenRows);
+    }
+    if (column != kUnchanged) {
+        cursorColumn_ = std::clamp(column, 1, kScreenColumns);
+    }
+    cursorVisible_ = visible;
+    ++changes_;
+}
+
+void Console::showCursor(bool visible) {
+    cursorVisible_ = visible;
+    ++changes_;
+}
+
+void Console::lineFeed() {
+    if (cursorRow_ >= kScreenRows - 1) {
+        for (int row = 1; row < kScreenRows - 1; ++row) {
+            for (int column = 1; column <= kScreenColumns; ++column) {
+                screen_.at(row, column) = screen_.at(row + 1, column);
+            }
+        }
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            screen_.at(kScreenRows - 1, column) = Cell{' ', static_cast<std::uint8_t>(foreground_),
+                                                       static_cast<std::uint8_t>(background_)};
+        }
+        cursorRow_ = kScreenRows - 1;
+    } else {
+        ++cursorRow_;
+    }
+    cursorColumn_ = 1;
+    ++changes_;
+}
+
+void Console::put(std::uint8_t character) {
+    if (cursorColumn_ > kScreenColumns) {
+        lineFeed();  // a write past column 80 goes on at the start of the next row
+    }
+    screen_.at(cursorRow_, cursorColumn_) = Cell{character, static_cast<std::uint8_t>(foreground_),
+                                                 static_cast<std::uint8_t>(background_)};
+    ++cursorColumn_;
+}
+
+void Console::write(std::string_view text, bool withLineFeed) {
+    for (char c : text) {
+        put(static_cast<std::uint8_t>(c));
+    }
+    if (withLineFeed) {
+        lineFeed();
+    }
+    ++changes_;
+}
+
+}  // namespace qr

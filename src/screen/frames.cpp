@@ -1,0 +1,130 @@
+#include "screen/frames.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/game.h"
+#include "core/numbers.h"
+#include "screen/console.h"
+#include "screen/cp437.h"
+#include "screen/layout.h"
+
+namespace qr {
+
+namespace {
+
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+void writeAt(Console& console, int row, int column, std::string_view text) {
+    console.moveCursor(row, column, false);
+    console.write(text);
+}
+
+}  // namespace
+
+void drawDoubleFrame(Game& game) {
+    Console& console = game.console;
+    console.setColours(kYellow, kBlack);
+    console.clearScreen();
+    static const std::string top = cp437(" ╔") + repeated(cp437("═"), 64) + cp437("╗");
+    static const std::string bottom = cp437(" ╚") + repeated(cp437("═"), 64) + cp437("╝");
+    static const std::string side = cp437("║");
+    writeAt(console, 1, 6, top);
+    writeAt(console, 2, 7, cp437("╝"));
+    writeAt(console, 2, 72, cp437("╚"));
+    writeAt(console, 2, 6, cp437("╔"));
+    writeAt(console, 2, 73, cp437("╗"));
+    for (int row = 3; row <= 22; ++row) {
+        writeAt(console, row, 6, side);
+        writeAt(console, row, 73, side);
+    }
+    writeAt(console, 23, 6, cp437("╚"));
+    writeAt(console, 23, 73, cp437("╝"));
+    writeAt(console, 23, 7, cp437("╗"));
+    writeAt(console, 23, 72, cp437("╔"));
+    writeAt(console, 24, 6, bottom);
+}
+
+void drawStandardScreen(Game& game) {
+    drawDoubleFrame(game);
+    game.console.setColours(kRed, kBlack);
+    showTitleRows(game, 2);
+}
+
+void drawInputBox(Game& game) {
+    static const std::string rows[3] = {
+        cp437("┌") + repeated(cp437("─"), 16) + cp437("┐"),
+        cp437("│") + std::string(16, ' ') + cp437("│"),
+        cp437("└") + repeated(cp437("─"), 16) + cp437("┘"),
+    };
+    game.console.setColours(kYellow, kBlack);
+    for (int i = 0; i < 3; ++i) {
+        setWorkLine(game, rows[i]);
+        showCentred(game, 21 + i, kWorkLine);
+    }
+}
+
+void drawPanel(Game& game, int highlighted) {
+    Console& console = game.console;
+    const int player = game.state.currentPlayer;
+    const Player& who = game.state.players[player];
+    console.moveCursor(who.panelRow, who.panelColumn, false);
+    if (highlighted == 1) {
+        console.setColours(kBlack, kLightGrey);
+    } else {
+        console.setColours(kLightGrey, kBlack);
+    }
+    console.write(std::to_string(player) + ":" + who.name + "  " + textNumber(who.score), true);
+    console.setColours(kLightGrey, kBlack);
+}
+
+void typeMessage(Game& game, int row, int index, int leaderChar) {
+    Console& console = game.console;
+    const std::string& text = game.catalogue[index];
+    const int lead = roundHalfUp((20.0 - static_cast<double>(text.size())) * 0.5);
+    const std::string field = std::string(static_cast<std::size_t>(std::max(0, lead)), ' ') + text;
+    const std::string leader(1, static_cast<char>(leaderChar));
+    console.moveCursor(row, 30, false);
+    for (int k = 1; k <= 20; ++k) {
+        console.write(leader);
+        shortPause(game);
+        console.moveCursor(row, console.cursorColumn() - 1, false);
+        console.write(" ");
+        console.moveCursor(row, 29 + k, false);
+        if (static_cast<std::size_t>(k) <= field.size()) {
+            console.write(field.substr(static_cast<std::size_t>(k - 1), 1));
+        }
+    }
+}
+
+void fillBlock(Game& game, int characterCode, int column, int top, int width, int bottom) {
+    const std::string run(static_cast<std::size_t>(std::max(0, width)),
+                          static_cast<char>(characterCode));
+    for (int row = top; row < bottom; ++row) {
+        writeAt(game.console, row, column, run);
+    }
+}
+
+void showTitleRows(Game& game, int row) {
+    Console& console = game.console;
+    for (int i = 0; i < 4; ++i) {
+        const std::string& text = game.catalogue[54 + i];
+        console.moveCursor(row + i, centringColumn(static_cast<int>(text.size())),
+                           console.cursorVisible());
+        console.write(text, true);
+    }
+}
+
+void shortPause(Game& game) {
+    Console& console = game.console;
+    const double start = console.clock();
+    console.sleepUntil(start + kShortPause);
+}
+
+}  // namespace qr

@@ -1,0 +1,21 @@
+#pragma once
+// Putting catalogue texts on the screen: centred, word-wrapped, or blanked.
+// All three write in the colours in effect and leave the cursor's
+// visibility alone.
+
+#include <string_view>
+
+namespace qr {
+
+struct Game;
+
+// The one rounding rule for centring columns: halves go up.
+int roundHalfUp(double value);
+// The column at which showCentred starts a text of this length.
+int centringColumn(int length);
+
+void showCentred(Game& game, int row, int index);
+void showWrapped(Game& game, int row, int column, int index);
+void blankField(Game& game, int row, int column, int width);
+
+}  // namespace qr
