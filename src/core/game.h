@@ -15,10 +15,9 @@ class SoundDevice;
 class FileSystem;
 
 struct Settings {
-    // Put verbatim before "NUMMAX" and "PREGUNTA".
+    // Put verbatim before "NUMMAX" and "PREGUNTA"; the file system decides
+    // what a drive letter such as "A:" stands for.
     std::string dataPrefix = "A:";
-    // The directory that drive A: stands for: the bundled question bank.
-    std::string driveA;
 };
 
 struct Game {
