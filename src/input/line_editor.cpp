@@ -1,0 +1,114 @@
+#include "input/line_editor.h"
+
+#include <cmath>
+
+#include "core/game.h"
+#include "core/numbers.h"
+#include "screen/console.h"
+#include "sound/cues.h"
+
+namespace qr {
+
+namespace {
+
+constexpr char kEnter = 13;
+constexpr char kBackspace = 8;
+constexpr char kDelete = 127;
+constexpr unsigned char kNTilde = 165;  // "Ñ", typed with the "[" key
+constexpr int kCountdownRow = 10;
+constexpr int kCountdownColumn = 55;
+constexpr double kTimeoutMargin = 0.2;  // a timed entry ends once less remains
+constexpr int kWarningSecond = 10;      // the warning sounds while 10.x s remain
+
+// Draws the seconds left in the countdown box and puts the cursor back
+// where the player is typing.
+void drawCountdown(Console& console, double remaining) {
+    const int row = console.cursorRow();
+    const int column = console.cursorColumn();
+    console.moveCursor(kCountdownRow, kCountdownColumn, false);
+    console.write(tenthsPattern(remaining));
+    console.moveCursor(row, column, true);
+}
+
+}  // namespace
+
+void flushKeyboard(Game& game) {
+    for (int i = 0; i < 10; ++i) {
+        game.console.pollKey();
+    }
+}
+
+LineResult editLine(Game& game, const LineRequest& request) {
+    Console& console = game.console;
+    LineResult result;
+    int length = 0;
+    flushKeyboard(game);
+    console.moveCursor(request.row, request.column, true);
+    const double deadline = console.clock() + request.timeLimit;
+
+    for (;;) {
+        if (request.timed) {
+            double remaining = deadline - console.clock();
+            const bool expired = remaining < kTimeoutMargin;
+            if (expired) {
+                remaining = 0;
+            }
+            if (static_cast<long>(std::trunc(remaining)) == kWarningSecond) {
+                beepTick(game.sound);
+            }
+            drawCountdown(console, remaining);
+            if (expired) {
+                result.timedOut = true;
+                return result;
+            }
+        }
+
+        const std::string key = console.pollKey();
+        toneOff(game.sound);
+        // Extended keys are two bytes starting with 0; only single bytes
+        // can be typed.
+        if (key.size() != 1) {
+            continue;
+        }
+        unsigned char code = static_cast<unsigned char>(key[0]);
+
+        if (code == kEnter || code == kBackspace || code == kDelete) {
+            if (length == 0 && code != kEnter) {
+                continue;
+            }
+            if (length == 0 && request.refuseEmpty) {
+                continue;
+            }
+            if (code == kBackspace) {
+                console.moveCursor(kUnchanged, console.cursorColumn() - 1, true);
+                console.write(" ");
+                console.moveCursor(kUnchanged, console.cursorColumn() - 1, true);
+                --length;
+                result.text.resize(static_cast<std::size_t>(length));
+                continue;
+            }
+            return result;
+        }
+
+        if (code < ' ' || code > 'z') {
+            continue;
+        }
+        if (code == ' ' && length == 0) {
+            continue;
+        }
+        if (code >= 'a' && code <= 'z') {
+            code = static_cast<unsigned char>(code - 32);
+        } else if (code == '[') {
+            code = kNTilde;
+        }
+        if (length >= request.maxLength) {
+            continue;
+        }
+        const char typed = static_cast<char>(code);
+        console.write(std::string_view(&typed, 1));
+        ++length;
+        result.text += typed;
+    }
+}
+
+}  // namespace qr
