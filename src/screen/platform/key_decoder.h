@@ -1,0 +1,69 @@
+#pragma once
+// Turns what the terminal delivers (characters and curses key codes) into the
+// key results of a PC keyboard: one code page 437 character, or a zero
+// character followed by a scan code. Pure, so it can be tested and fuzzed
+// without a terminal.
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace qr {
+
+// One thing read from the terminal: a typed character (a Unicode code point)
+// or a curses key code such as KEY_F(1) or KEY_RESIZE.
+struct TerminalKey {
+    bool isKeyCode = false;
+    std::uint32_t value = 0;
+};
+
+// A raw escape sequence some terminals send for a key, and the curses key it
+// stands for; taught to curses where its terminal description lacks it.
+struct RawSequence {
+    std::string sequence;
+    int keyCode;
+};
+
+// Every raw variant the console teaches curses: F-keys and cursor keys in
+// their xterm, rxvt and Linux console forms, with Shift, Ctrl and Alt.
+const std::vector<RawSequence>& rawSequences();
+
+class KeyDecoder {
+  public:
+    // eraseByte is the terminal's erase character (8 or 127, from termios):
+    // it arrives as Backspace (8); the other of the two bytes arrives as 127,
+    // which is what a PC gives for Ctrl+Backspace.
+    explicit KeyDecoder(int eraseByte = 127);
+
+    // A curses key code not in the fixed table (an extended key a terminal
+    // description names itself) that means the given game key.
+    void alias(int keyCode, std::string key);
+    // The game key a curses key code means, "" for none.
+    std::string keyFor(int keyCode) const;
+
+    // Feeds one terminal event; finished keys queue up in order.
+    void feed(TerminalKey key);
+    // Nothing more is waiting: an Escape held back to see whether a sequence
+    // follows is a plain Escape after all.
+    void idle();
+
+    bool hasKey() const { return !keys_.empty(); }
+    std::string takeKey();
+    std::size_t pendingKeys() const { return keys_.size(); }
+    // True while an Escape or an unknown sequence is only partly read.
+    bool midSequence() const { return state_ != State::kPlain; }
+
+  private:
+    enum class State { kPlain, kAfterEscape, kInCsi, kInSs3 };
+    void character(std::uint32_t codePoint);
+
+    int eraseByte_;
+    State state_ = State::kPlain;
+    int sequenceLength_ = 0;
+    std::unordered_map<int, std::string> aliases_;
+    std::deque<std::string> keys_;
+};
+
+}  // namespace qr

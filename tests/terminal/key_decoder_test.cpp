@@ -1,0 +1,236 @@
+#include "screen/platform/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "screen/console.h"
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+
+namespace qr {
+namespace {
+
+TerminalKey ch(std::uint32_t codePoint) {
+    return {false, codePoint};
+}
+TerminalKey code(int keyCode) {
+    return {true, static_cast<std::uint32_t>(keyCode)};
+}
+std::string one(int c) {
+    return std::string(1, static_cast<char>(c));
+}
+std::vector<TerminalKey> text(std::string_view ascii) {
+    std::vector<TerminalKey> out;
+    for (char c : ascii) {
+        out.push_back(ch(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+// Readable form of key results for failure messages: "A", "<8>", "F:59".
+std::string show(const std::vector<std::string>& keys) {
+    std::string out;
+    for (const std::string& key : keys) {
+        if (isExtendedKey(key)) {
+            out += "[0," + std::to_string(static_cast<unsigned char>(key[1])) + "]";
+        } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 33 &&
+                   static_cast<unsigned char>(key[0]) < 127) {
+            out += "[" + key + "]";
+        } else {
+            out += "[" + std::to_string(static_cast<unsigned char>(key[0])) + "]";
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> decode(const std::vector<TerminalKey>& events, int eraseByte = 127) {
+    KeyDecoder decoder(eraseByte);
+    std::vector<std::string> keys;
+    for (const TerminalKey& event : events) {
+        decoder.feed(event);
+    }
+    decoder.idle();
+    while (decoder.hasKey()) {
+        keys.push_back(decoder.takeKey());
+    }
+    return keys;
+}
+
+struct Case {
+    const char* what;
+    std::vector<TerminalKey> events;
+    int eraseByte;
+    std::vector<std::string> expected;
+};
+
+void expectCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        EXPECT_EQ(show(decode(c.events, c.eraseByte)), show(c.expected)) << c.what;
+    }
+}
+
+TEST(KeyDecoder, BackspaceAndEnterWhicheverBytesTheTerminalSends) {
+    expectCases({
+        {"erase byte 127 is Backspace", {ch(127)}, 127, {one(8)}},
+        {"byte 8 beside erase 127 is Ctrl+Backspace", {ch(8)}, 127, {one(127)}},
+        {"erase byte 8 is Backspace", {ch(8)}, 8, {one(8)}},
+        {"byte 127 beside erase 8 is Ctrl+Backspace", {ch(127)}, 8, {one(127)}},
+        {"curses' Backspace key", {code(KEY_BACKSPACE)}, 127, {one(8)}},
+        {"curses' Backspace key with erase 8", {code(KEY_BACKSPACE)}, 8, {one(8)}},
+        {"an unusual erase byte counts as 127", {ch(127), ch(8)}, 21, {one(8), one(127)}},
+        {"carriage return", {ch('\r')}, 127, {one(13)}},
+        {"line feed", {ch('\n')}, 127, {one(13)}},
+        {"keypad Enter", {code(KEY_ENTER)}, 127, {one(13)}},
+    });
+}
+
+TEST(KeyDecoder, FunctionKeysPlainAndWithShiftCtrlAlt) {
+    expectCases({
+        {"F1", {code(KEY_F(1))}, 127, {extendedKey(kScanF1)}},
+        {"F7", {code(KEY_F(7))}, 127, {extendedKey(kScanF7)}},
+        {"F10", {code(KEY_F(10))}, 127, {extendedKey(kScanF10)}},
+        {"F11 and F12",
+         {code(KEY_F(11)), code(KEY_F(12))},
+         127,
+         {extendedKey(kScanF11), extendedKey(kScanF12)}},
+        {"Shift+F1 (curses F13)", {code(KEY_F(13))}, 127, {extendedKey(kScanF1)}},
+        {"Ctrl+F5 (curses F29)", {code(KEY_F(29))}, 127, {extendedKey(kScanF5)}},
+        {"Ctrl+Shift+F10 (curses F46)", {code(KEY_F(46))}, 127, {extendedKey(kScanF10)}},
+        {"Alt+F3 (curses F51)", {code(KEY_F(51))}, 127, {extendedKey(kScanF3)}},
+        {"Alt+Shift+F3 (curses F63)", {code(KEY_F(63))}, 127, {extendedKey(kScanF3)}},
+        {"Escape then a key code is Alt with that key",
+         {ch(27), code(KEY_F(7))},
+         127,
+         {extendedKey(kScanF7)}},
+        {"beyond the modified F-keys: nothing", {code(KEY_F(64))}, 127, {}},
+    });
+}
+
+TEST(KeyDecoder, CursorAndEditingKeys) {
+    expectCases({
+        {"arrows",
+         {code(KEY_UP), code(KEY_DOWN), code(KEY_LEFT), code(KEY_RIGHT)},
+         127,
+         {extendedKey(kScanUp), extendedKey(kScanDown), extendedKey(kScanLeft),
+          extendedKey(kScanRight)}},
+        {"Home End PgUp PgDn",
+         {code(KEY_HOME), code(KEY_END), code(KEY_PPAGE), code(KEY_NPAGE)},
+         127,
+         {extendedKey(kScanHome), extendedKey(kScanEnd), extendedKey(kScanPageUp),
+          extendedKey(kScanPageDown)}},
+        {"Insert Delete",
+         {code(KEY_IC), code(KEY_DC)},
+         127,
+         {extendedKey(kScanInsert), extendedKey(kScanDelete)}},
+        {"keypad corners",
+         {code(KEY_A1), code(KEY_C3)},
+         127,
+         {extendedKey(kScanHome), extendedKey(kScanPageDown)}},
+        {"shifted arrows as plain",
+         {code(KEY_SLEFT), code(KEY_SR)},
+         127,
+         {extendedKey(kScanLeft), extendedKey(kScanUp)}},
+        {"resize and mouse are no keys", {code(KEY_RESIZE), code(KEY_MOUSE)}, 127, {}},
+    });
+}
+
+TEST(KeyDecoder, TypedCharactersAsCodePage437) {
+    expectCases({
+        {"ASCII as itself",
+         text("Az0 [~"),
+         127,
+         {one('A'), one('z'), one('0'), one(' '), one('['), one('~')}},
+        {"small n with tilde", {ch(U'ñ')}, 127, {one(164)}},
+        {"capital N with tilde", {ch(U'Ñ')}, 127, {one(165)}},
+        {"block and box drawing", {ch(U'█'), ch(U'╔')}, 127, {one(219), one(201)}},
+        {"no code page 437 form: dropped",
+         {ch(U'€'), ch(0x4E2D), ch(0x1F600), ch('X')},
+         127,
+         {one('X')}},
+        {"C1 controls and broken code points dropped",
+         {ch(0x85), ch(0xD800), ch(0x110000)},
+         127,
+         {}},
+        {"Ctrl+Space dropped", {ch(0)}, 127, {}},
+        {"control characters as themselves", {ch(1), ch(9)}, 127, {one(1), one(9)}},
+    });
+}
+
+TEST(KeyDecoder, EscapeAloneAltKeysAndUnknownSequences) {
+    std::vector<TerminalKey> unknownCsi = text("\033[57;9u");
+    unknownCsi.push_back(ch('a'));
+    std::vector<TerminalKey> escEscape = text("\033\033");
+    expectCases({
+        {"Escape alone, once nothing follows", text("\033"), 127, {one(27)}},
+        {"Escape twice", escEscape, 127, {one(27), one(27)}},
+        {"Alt+a is the PC's Alt+A", text("\033a"), 127, {extendedKey(30)}},
+        {"Alt+Z", text("\033Z"), 127, {extendedKey(44)}},
+        {"Alt+1 and Alt+0", text("\0331\0330"), 127, {extendedKey(120), extendedKey(129)}},
+        {"Escape then space: both", text("\033 "), 127, {one(27), one(' ')}},
+        {"unknown CSI sequence swallowed", unknownCsi, 127, {one('a')}},
+        {"unknown SS3 sequence swallowed", text("\033OzB"), 127, {one('B')}},
+        {"Linux console form swallowed whole", text("\033[[Zq"), 127, {one('q')}},
+        {"a control byte ends a broken sequence", text("\033[12\r"), 127, {one(13)}},
+        {"endless parameters are given up",
+         text("\033[11111111111111111111111111x"),
+         127,
+         {one('1'), one('1'), one('1'), one('1'), one('1'), one('1'), one('1'), one('1'), one('1'),
+          one('1'), one('x')}},
+    });
+}
+
+TEST(KeyDecoder, EveryRawSequenceNamesAKeyAndIsListedOnce) {
+    KeyDecoder decoder;
+    std::set<std::string> seen;
+    for (const RawSequence& raw : rawSequences()) {
+        EXPECT_FALSE(decoder.keyFor(raw.keyCode).empty()) << raw.sequence.substr(1);
+        EXPECT_TRUE(seen.insert(raw.sequence).second) << "twice: " << raw.sequence.substr(1);
+        EXPECT_EQ(raw.sequence[0], '\033');
+    }
+    // A few that common terminals send, checked by their meaning.
+    const std::vector<std::pair<std::string, std::string>> samples = {
+        {"\033OP", extendedKey(kScanF1)},      {"\033[1;2P", extendedKey(kScanF1)},
+        {"\033[11~", extendedKey(kScanF1)},    {"\033[[E", extendedKey(kScanF5)},
+        {"\033[18~", extendedKey(kScanF7)},    {"\033[18;5~", extendedKey(kScanF7)},
+        {"\033[21;2~", extendedKey(kScanF10)}, {"\033[24~", extendedKey(kScanF12)},
+        {"\033[31~", extendedKey(kScanF7)},    {"\033[1;5A", extendedKey(kScanUp)},
+        {"\033[3~", extendedKey(kScanDelete)}, {"\033OM", one(13)},
+    };
+    for (const auto& [sequence, key] : samples) {
+        std::string found;
+        for (const RawSequence& raw : rawSequences()) {
+            if (raw.sequence == sequence) {
+                found = decoder.keyFor(raw.keyCode);
+            }
+        }
+        EXPECT_EQ(show({found}), show({key})) << sequence.substr(1);
+    }
+}
+
+TEST(KeyDecoder, AliasesGiveTerminalOwnCodesTheirMeaning) {
+    KeyDecoder decoder;
+    constexpr int kOwnCode = KEY_MAX + 40;
+    EXPECT_EQ(decoder.keyFor(kOwnCode), "");
+    decoder.alias(kOwnCode, extendedKey(kScanUp));
+    decoder.feed(code(kOwnCode));
+    ASSERT_TRUE(decoder.hasKey());
+    EXPECT_EQ(show({decoder.takeKey()}), show({extendedKey(kScanUp)}));
+}
+
+TEST(KeyDecoder, HoldsEscapeUntilItKnowsWhatFollows) {
+    KeyDecoder decoder;
+    decoder.feed(ch(27));
+    EXPECT_FALSE(decoder.hasKey());
+    EXPECT_TRUE(decoder.midSequence());
+    decoder.idle();
+    EXPECT_FALSE(decoder.midSequence());
+    EXPECT_EQ(show({decoder.takeKey()}), show({one(27)}));
+    EXPECT_EQ(decoder.takeKey(), "");
+}
+
+}  // namespace
+}  // namespace qr
