@@ -1,0 +1,141 @@
+#include "results/results.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/game.h"
+#include "core/numbers.h"
+#include "input/line_editor.h"
+#include "screen/catalogue.h"
+#include "screen/console.h"
+#include "screen/cp437.h"
+#include "screen/layout.h"
+
+namespace qr {
+
+namespace {
+
+constexpr int kBarLength = 20;
+constexpr int kPercentPerBlock = 5;
+constexpr int kFullBarColour = kBlinking + kYellow;
+
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+std::string rightAligned(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string paddedName(const std::string& name) {
+    std::string out = name.substr(0, 10);
+    out.resize(10, ' ');
+    return out;
+}
+
+void showLine(Game& game, int row, std::string text) {
+    setWorkLine(game, std::move(text));
+    showCentred(game, row, kWorkLine);
+}
+
+// Player numbers best first, by the pairwise exchange the table has always
+// used: ties are never swapped, yet a later swap can reorder them.
+void rankPlayers(GameState& state, int count) {
+    for (int i = 1; i <= count; ++i) {
+        state.rankOrder[i] = i;
+    }
+    for (int k = 1; k < count; ++k) {
+        for (int l = k + 1; l <= count; ++l) {
+            if (state.players[state.rankOrder[k]].score < state.players[state.rankOrder[l]].score) {
+                std::swap(state.rankOrder[k], state.rankOrder[l]);
+            }
+        }
+    }
+}
+
+int topRow(int position, int playerCount) {
+    return 5 * position - 3 * playerCount + 15;
+}
+
+}  // namespace
+
+int effectivenessOf(int score, int possiblePoints) {
+    // No possible points means no question was put: nothing to divide by.
+    if (possiblePoints <= 0) {
+        return 0;
+    }
+    // The whole part of score / possible * 100 + 0.5, in whole numbers so
+    // that an exact half (425 of 680) cannot slip below by rounding error.
+    const long numerator = 200L * std::max(score, 0) + possiblePoints;
+    const long percent = numerator / (2L * possiblePoints);
+    return static_cast<int>(std::min(percent, 100L));
+}
+
+void drawResultBox(Game& game, int top) {
+    static const std::string rule = repeated(cp437("═"), 50);
+    static const std::string rows[5] = {
+        cp437("╔") + rule + cp437("╗"),
+        cp437("║") + std::string(50, ' ') + cp437("║"),
+        cp437("║") + std::string(50, ' ') + cp437("║"),
+        cp437("║") + std::string(50, ' ') + cp437("║"),
+        cp437("╚") + rule + cp437("╝"),
+    };
+    for (int i = 0; i < 5; ++i) {
+        showLine(game, top + i, rows[i]);
+    }
+}
+
+void showResults(Game& game) {
+    GameState& state = game.state;
+    Console& console = game.console;
+    const int count = std::clamp(state.playerCount, 1, kMaxPlayers);
+    rankPlayers(state, count);
+
+    // The heading keeps whatever foreground the screen before left.
+    console.setColours(console.foreground(), kBlack);
+    console.clearScreen();
+    showLine(game, 1, "****** TABLA DE RESULTADOS ******");
+
+    for (int position = 0; position < count; ++position) {
+        console.setColours(position + kGreen);
+        drawResultBox(game, topRow(position, count));
+    }
+
+    static const std::string fullBlock = cp437("█");
+    static const std::string shadedBlock = cp437("▒");
+    for (int position = 0; position < count; ++position) {
+        Player& player = state.players[state.rankOrder[position + 1]];
+        const int top = topRow(position, count);
+        std::string first =
+            paddedName(player.name) + ":" + rightAligned(textNumber(player.score), 6);
+
+        player.effectiveness = effectivenessOf(player.score, player.possiblePoints);
+        const int blocks = std::clamp(player.effectiveness / kPercentPerBlock, 0, kBarLength);
+        if (blocks == kBarLength) {
+            console.setColours(kFullBarColour);
+            drawResultBox(game, top);
+            console.setColours(kYellow);
+        }
+
+        first += " Pts." + std::string(7, ' ') + repeated(fullBlock, blocks) +
+                 repeated(shadedBlock, kBarLength - blocks);
+        showLine(game, top + 1, first);
+
+        const std::string percent = "  " + textNumber(player.effectiveness) + " %";
+        showLine(game, top + 3,
+                 "POSIBLES  :" + rightAligned(textNumber(player.possiblePoints), 6) + " Pts." +
+                     std::string(9, ' ') + "EFECTIVIDAD :" + percent.substr(percent.size() - 5));
+    }
+
+    flushKeyboard(game);
+    showLine(game, 24, "PARA CONTINUAR PULSE UNA TECLA");
+    while (console.pollKey().empty()) {
+    }
+}
+
+}  // namespace qr
