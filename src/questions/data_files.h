@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qr {
 
@@ -33,5 +34,11 @@ class FileSystem {
     // Null when the file cannot be opened for reading.
     virtual std::unique_ptr<DataFile> open(const std::string& name) = 0;
 };
+
+// The number a text starts with, as readNumber reads it: leading blanks and
+// line ends skipped, then digits ending at a blank, comma, line end or the end
+// of the text. Empty when there are no digits, when anything else follows
+// them, or when there are too many to be a count.
+std::optional<long> leadingNumber(std::string_view text);
 
 }  // namespace qr
