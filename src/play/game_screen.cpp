@@ -1,0 +1,81 @@
+#include "play/game_screen.h"
+
+#include <string>
+
+#include "core/game.h"
+#include "screen/console.h"
+#include "screen/cp437.h"
+#include "screen/frames.h"
+#include "screen/layout.h"
+
+namespace qr {
+
+namespace {
+
+std::string repeated(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+// Every fixed row goes through the work line, so it is centred like any text.
+void showRow(Game& game, int row, const std::string& text) {
+    setWorkLine(game, text);
+    showCentred(game, row, kWorkLine);
+}
+
+// The player box and the answer box share one 25-column shape.
+void showBox(Game& game, int topRow) {
+    static const std::string top = cp437("┌") + repeated(cp437("─"), 23) + cp437("┐");
+    static const std::string middle = cp437("│") + std::string(23, ' ') + cp437("│");
+    static const std::string bottom = cp437("└") + repeated(cp437("─"), 23) + cp437("┘");
+    showRow(game, topRow, top);
+    showRow(game, topRow + 1, middle);
+    showRow(game, topRow + 2, bottom);
+}
+
+}  // namespace
+
+void drawGameScreen(Game& game) {
+    static const std::string separator = cp437("╠") + repeated(cp437("═"), 66) + cp437("╣");
+    static const std::string smallTop =
+        cp437("╒══════╕") + std::string(26, ' ') + cp437("╒══════╕");
+    static const std::string smallMiddle =
+        cp437("│      │") + std::string(26, ' ') + cp437("│ 00:0 │");
+    static const std::string smallBottom =
+        cp437("╘══════╛") + std::string(26, ' ') + cp437("╘══════╛");
+
+    Console& console = game.console;
+    console.setColours(kYellow, kBlack);
+    console.clearScreen();
+    drawDoubleFrame(game);
+    showRow(game, 5, separator);
+
+    console.setColours(kRed, kBlack);
+    showBox(game, 6);
+
+    console.setColours(kGreen, kBlack);
+    showRow(game, 9, smallTop);
+    showRow(game, 10, smallMiddle);
+    showRow(game, 11, smallBottom);
+
+    console.setColours(kYellow, kBlack);
+    showRow(game, 12, separator);
+
+    console.setColours(kLightRed, kBlack);
+    showBox(game, 20);
+
+    // The panels are drawn through currentPlayer; whoever called us gets
+    // their player back, so a redraw cannot move a turn to someone else.
+    GameState& state = game.state;
+    const int caller = state.currentPlayer;
+    for (state.currentPlayer = 1; state.currentPlayer <= state.playerCount; ++state.currentPlayer) {
+        drawPanel(game, 0);
+    }
+    state.currentPlayer = caller;
+    console.setColours(kLightGrey, kBlack);
+}
+
+}  // namespace qr
