@@ -1,0 +1,86 @@
+#pragma once
+// The console on a real terminal through ncursesw. The game draws into the
+// screen model; the model reaches the terminal only when the game polls the
+// keyboard or waits, and then only the cells that changed.
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "screen/console.h"
+#include "screen/platform/key_decoder.h"
+
+struct screen;  // curses' SCREEN
+
+namespace qr {
+
+class TerminalConsole : public Console {
+  public:
+    // Starts curses on stdin and stdout, which must be a terminal; throws
+    // std::runtime_error otherwise. One at a time per process.
+    TerminalConsole();
+    ~TerminalConsole() override;
+    TerminalConsole(const TerminalConsole&) = delete;
+    TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+    // True when both stdin and stdout are terminals.
+    static bool standardStreamsAreTerminals();
+
+    // Returns at once when a key is waiting; otherwise waits for input at
+    // most about 2 ms, so a polling loop does not spin.
+    std::string pollKey() override;
+    double clock() override;
+    void sleepUntil(double clockValue) override;
+
+    // Shows the model now (what a poll does first).
+    void present();
+    // Repaints every cell, as after a resize.
+    void redrawAll();
+
+    // How many colours are used: 16 (bright via colours 8-15), 8 (bright
+    // via bold) or 0 (no colour).
+    int colourMode() const { return colourMode_; }
+
+  private:
+    struct ShownCell {
+        char32_t character = 0;
+        std::uint8_t foreground = 0;
+        std::uint8_t background = 0;
+        bool operator==(const ShownCell&) const = default;
+    };
+
+    void startColours();
+    void layOut();
+    void showNotice();
+    // The colour pair for a PC colour pair, adding bold or reverse video
+    // where the terminal has too few colours.
+    short pairFor(int foreground, int background, unsigned& attributes) const;
+    void drawCell(int row, int column, const ShownCell& cell);
+    void showCursorFromModel();
+    // Reads what the terminal has, waiting up to waitMs for the first event,
+    // until a key is complete or nothing more is there.
+    void readInput(int waitMs);
+    double elapsed() const;
+    bool blinkShownAt(double seconds) const;
+
+    ::screen* screen_ = nullptr;
+    KeyDecoder decoder_;
+    double clockAtStart_ = 0;
+    timespec monotonicStart_{};
+    int colourMode_ = 0;
+
+    std::array<ShownCell, kScreenRows * kScreenColumns> shown_{};
+    bool shownValid_ = false;
+    std::uint64_t shownChanges_ = 0;
+    bool blinkShown_ = true;
+    int blinkingCells_ = 0;
+    int cursorMode_ = -1;  // last curs_set value
+
+    int rowsShown_ = 24;  // 24, or 25 when the terminal has room for row 25
+    int originRow_ = 0;
+    int originColumn_ = 0;
+    bool tooSmall_ = false;
+};
+
+}  // namespace qr

@@ -1,0 +1,263 @@
+// The real console on a real (tmux) terminal: what reaches the screen, which
+// keys arrive, and the terminal left as it was found.
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace qr::testing {
+namespace {
+
+const std::string kProbe = QUIZROOM_TERMINAL_PROBE;
+const std::string kReady = "TECLAS: 0";
+
+class Terminal : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!TmuxSession::available()) {
+            GTEST_SKIP() << "tmux is not installed";
+        }
+        // The fatal-signal cases must not leave core files behind.
+        rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+    }
+};
+
+std::string repeat(const std::string& piece, int times) {
+    std::string out;
+    while (times-- > 0) out += piece;
+    return out;
+}
+
+// Sends keys and waits until the probe has counted them all; gives the log
+// of key codes it shows.
+std::string keysReceived(TmuxSession& tmux, int alreadyReceived, int expected) {
+    const std::string count = "TECLAS: " + std::to_string(alreadyReceived + expected) + " ";
+    EXPECT_TRUE(tmux.waitForText(count)) << "waiting for " << count << tmux.dump();
+    std::string log = tmux.text(13, 18, 61);
+    while (!log.empty() && log.back() == ' ') log.pop_back();
+    return log;
+}
+
+std::string lastCodes(const std::string& log, int count) {
+    std::size_t start = log.size();
+    for (int i = 0; i < count && start != std::string::npos; ++i) {
+        start = start == 0 ? std::string::npos : log.rfind(' ', start - 1);
+    }
+    return start == std::string::npos ? log : log.substr(start + 1);
+}
+
+TEST_F(Terminal, ShowsCodePage437GlyphsInTheirColours) {
+    TmuxSession tmux({kProbe});
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
+
+    EXPECT_EQ(tmux.row(1), std::string(6, ' ') + "╔" + repeat("═", 64) + "╗" + std::string(8, ' '));
+    EXPECT_EQ(tmux.text(24, 7, 66), "╚" + repeat("═", 64) + "╝");
+    EXPECT_EQ(tmux.foregrounds(24).substr(6, 66), std::string(66, 'E')) << "frame in yellow";
+    EXPECT_EQ(tmux.text(8, 10, 29), "☺☻♥ Ñ ñ ¿ ░▒▓█▄▀ ╔═╗║╚╝ ┌─┐ ⌂");
+    EXPECT_EQ(tmux.foregrounds(8).substr(9, 29), std::string(29, 'B')) << "light cyan";
+    EXPECT_EQ(tmux.text(9, 10, 16), repeat("█", 16));
+    EXPECT_EQ(tmux.foregrounds(9).substr(9, 16), "0123456789ABCDEF") << "the 16 PC colours";
+    // Reverse video: black on light grey.
+    const auto cells = tmux.captureCells();
+    ASSERT_GE(cells.size(), 9u);
+    EXPECT_EQ(cells[8][29].character, "I");
+    EXPECT_EQ(cells[8][29].foreground, 0);
+    EXPECT_EQ(cells[8][29].background, 7);
+    // The title rows in red.
+    const std::string title = tmux.foregrounds(2);
+    EXPECT_NE(title.find('4'), std::string::npos) << title;
+    EXPECT_EQ(title.find_first_not_of("4E."), std::string::npos) << title;
+    EXPECT_EQ(tmux.row(25), std::string(80, ' ')) << "row 25 is never written";
+    tmux.sendText("Q");
+    EXPECT_TRUE(tmux.waitForExit());
+    EXPECT_EQ(tmux.paneFormat("#{pane_dead_status}"), "0");
+}
+
+TEST_F(Terminal, BlinkingTextBlinksAndTheRestStays) {
+    TmuxSession tmux({kProbe});
+    ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
+    const std::string word = "PARPADEO";
+    auto shown = [&] { return tmux.text(10, 10, 8) == word; };
+    auto hidden = [&] { return tmux.text(10, 10, 8) == std::string(8, ' '); };
+    // Shown and hidden in turn, about 0.45 s each, twice over.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(tmux.waitFor(hidden, 2.0)) << tmux.dump();
+        EXPECT_TRUE(tmux.text(8, 10, 4) == "☺☻♥ ") << tmux.dump();
+        EXPECT_TRUE(tmux.waitFor(shown, 2.0)) << tmux.dump();
+    }
+    EXPECT_EQ(tmux.foregrounds(10).substr(9, 8), std::string(8, 'E')) << "yellow when shown";
+}
+
+struct KeyCase {
+    const char* what;
+    std::vector<std::string> tmuxKeys;  // names for send-keys
+    std::string rawBytes;               // or bytes sent as they are
+    std::string expected;               // codes as the probe shows them
+    int count;                          // keys the probe should count
+};
+
+void expectKeys(TmuxSession& tmux, const std::vector<KeyCase>& cases) {
+    int received = 0;
+    for (const KeyCase& c : cases) {
+        if (!c.rawBytes.empty()) {
+            tmux.sendBytes(c.rawBytes);
+        } else {
+            tmux.sendKeys(c.tmuxKeys);
+        }
+        const std::string log = keysReceived(tmux, received, c.count);
+        received += c.count;
+        EXPECT_EQ(lastCodes(log, c.count), c.expected) << c.what;
+    }
+}
+
+TEST_F(Terminal, KeysArriveAsPcKeyCodes) {
+    TmuxSession tmux({kProbe});
+    ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
+    expectKeys(
+        tmux,
+        {
+            {"F1 F3 F5 F7", {"F1", "F3", "F5", "F7"}, "", "0,59 0,61 0,63 0,65", 4},
+            {"F10 F11 F12", {"F10", "F11", "F12"}, "", "0,68 0,133 0,134", 3},
+            {"Shift, Ctrl, Alt with F-keys",
+             {"S-F1", "C-F7", "M-F3", "C-S-F10"},
+             "",
+             "0,59 0,65 0,61 0,68",
+             4},
+            {"Backspace is 8, Ctrl+H the other erase byte", {"BSpace", "C-h"}, "", "8 127", 2},
+            {"Enter, Escape, Tab", {"Enter", "Escape", "Tab"}, "", "13 27 9", 3},
+            {"line feed is Enter", {}, "\n", "13", 1},
+            {"arrows", {"Up", "Down", "Left", "Right"}, "", "0,72 0,80 0,75 0,77", 4},
+            {"editing keys",
+             {"Home", "End", "PPage", "NPage", "IC", "DC"},
+             "",
+             "0,71 0,79 0,73 0,81 0,82 0,83",
+             6},
+            {"Ctrl+arrow as the arrow", {"C-Up"}, "", "0,72", 1},
+            {"letters and brackets", {"a", "Z", "["}, "", "97 90 91", 3},
+            {"typed n and N with tilde as code page 437", {}, "ñÑ", "164 165", 2},
+            {"no code page 437 form: dropped", {}, "€x", "120", 1},
+            {"Linux console F1", {}, "\033[[A", "0,59", 1},
+            {"rxvt F2", {}, "\033[12~", "0,60", 1},
+            {"xterm Shift+F4", {}, "\033[1;2S", "0,62", 1},
+            {"unknown sequence swallowed", {}, "\033[57;9uy", "121", 1},
+        });
+}
+
+TEST_F(Terminal, BackspaceErasesWhenTheTerminalsEraseIsControlH) {
+    TmuxSession tmux({"sh", "-c", "stty erase '^H'; exec " + kProbe});
+    ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
+    expectKeys(tmux, {{"Ctrl+H and the Backspace key", {"C-h", "BSpace"}, "", "8 8", 2}});
+}
+
+TEST_F(Terminal, KeysTypedDuringPausesAreKeptInOrder) {
+    TmuxSession tmux({kProbe, "--pause"});
+    ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
+    tmux.sendText("ABCDE");
+    EXPECT_EQ(keysReceived(tmux, 0, 5), "65 66 67 68 69");
+}
+
+TEST_F(Terminal, TooSmallShowsANoticeThenTheScreenOnceLargeEnough) {
+    TmuxOptions small;
+    small.width = 70;
+    small.height = 20;
+    TmuxSession tmux({kProbe}, small);
+    ASSERT_TRUE(tmux.waitForText("AGRANDE LA VENTANA A 80 X 24 COMO MINIMO")) << tmux.dump();
+    EXPECT_TRUE(tmux.waitForText("TAMAÑO ACTUAL: 70 X 20")) << tmux.dump();
+
+    tmux.resize(80, 24);
+    ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
+    EXPECT_EQ(tmux.text(24, 7, 66), "╚" + repeat("═", 64) + "╝") << tmux.dump();
+    EXPECT_EQ(tmux.foregrounds(9).substr(9, 16), "0123456789ABCDEF");
+
+    tmux.resize(60, 30);
+    EXPECT_TRUE(tmux.waitForText("TAMAÑO ACTUAL: 60 X 30")) << tmux.dump();
+
+    // Larger than needed: the 80x25 screen in the middle.
+    tmux.resize(100, 31);
+    ASSERT_TRUE(tmux.waitFor([&] { return tmux.text(4, 17, 1) == "╔"; })) << tmux.dump();
+    EXPECT_EQ(tmux.text(15, 20, 9), kReady) << tmux.dump();
+    // Keys still arrive, and the cursor stands where the model has it.
+    tmux.sendKeys({"F7"});
+    ASSERT_TRUE(tmux.waitForText("TECLAS: 1 ")) << tmux.dump();
+    EXPECT_EQ(tmux.paneFormat("#{cursor_x},#{cursor_y},#{cursor_flag}"), "31,14,1");
+}
+
+// The probe run by a shell that stays on afterwards and shows the exit
+// status, so the terminal can be inspected after the probe ended (tmux
+// changes a dead pane's cursor itself).
+TmuxSession probeUnderShell() {
+    return TmuxSession({"sh", "-c", "trap : INT; \"$0\"; echo EXIT:$?; exec sleep 60", kProbe});
+}
+
+int childOf(int pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    int child = 0;
+    children >> child;
+    return child;
+}
+
+struct SignalCase {
+    const char* what;
+    int signalNumber;
+    std::vector<std::string> keys;  // sent instead of kill() when given
+};
+
+TEST_F(Terminal, SignalsRestoreTheTerminalAndEndTheProgramBySignal) {
+    const std::vector<SignalCase> cases = {
+        {"SIGTERM", SIGTERM, {}}, {"SIGHUP", SIGHUP, {}},   {"Ctrl-C", SIGINT, {"C-c"}},
+        {"SIGQUIT", SIGQUIT, {}}, {"SIGSEGV", SIGSEGV, {}}, {"SIGABRT", SIGABRT, {}},
+    };
+    for (const SignalCase& c : cases) {
+        TmuxSession tmux = probeUnderShell();
+        ASSERT_TRUE(tmux.waitForText(kReady)) << c.what << tmux.dump();
+        // In the game: the alternate screen with the cursor hidden.
+        ASSERT_EQ(tmux.paneFormat("#{alternate_on},#{cursor_flag}"), "1,0") << c.what;
+        if (c.keys.empty()) {
+            const int probe = childOf(tmux.panePid());
+            ASSERT_GT(probe, 0) << c.what;
+            ::kill(probe, c.signalNumber);
+        } else {
+            tmux.sendKeys(c.keys);
+        }
+        const std::string status = "EXIT:" + std::to_string(128 + c.signalNumber);
+        ASSERT_TRUE(tmux.waitForText(status)) << c.what << tmux.dump();
+        EXPECT_EQ(tmux.paneFormat("#{alternate_on},#{cursor_flag}"), "0,1")
+            << c.what << ": normal screen and cursor back";
+    }
+}
+
+TEST_F(Terminal, NormalEndLeavesTheTerminalAsItWas) {
+    TmuxSession tmux = probeUnderShell();
+    ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
+    tmux.sendText("Q");
+    ASSERT_TRUE(tmux.waitForText("EXIT:0")) << tmux.dump();
+    EXPECT_EQ(tmux.paneFormat("#{alternate_on},#{cursor_flag}"), "0,1");
+}
+
+TEST_F(Terminal, EightColourTerminalShowsBrightColoursAsBold) {
+    TmuxOptions eight;
+    eight.term = "screen";
+    TmuxSession tmux({kProbe}, eight);
+    ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
+    EXPECT_EQ(tmux.foregrounds(9).substr(9, 16), "0123456789ABCDEF");
+    EXPECT_EQ(tmux.text(8, 10, 6), "☺☻♥ Ñ ");
+}
+
+TEST(TerminalWithout, NoTerminalMeansAMessageAndStatusTwo) {
+    const ProgramResult result = runWithoutTerminal({kProbe});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.output.find("terminal"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("\033"), std::string::npos) << "no curses output";
+}
+
+}  // namespace
+}  // namespace qr::testing
