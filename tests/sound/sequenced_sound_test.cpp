@@ -1,0 +1,121 @@
+#include "sound/sequenced_sound.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "sound/cues.h"
+#include "sound/signal_analysis.h"
+
+namespace qr {
+namespace {
+
+using testing::pitch;
+using testing::soundingSpans;
+
+// An output pulling 10 ms blocks ten times faster than real time.
+class FastOutput {
+  public:
+    explicit FastOutput(SequencedSound& sound)
+        : thread_([this, &sound] {
+              std::vector<std::int16_t> block(480);
+              while (!stop_) {
+                  sound.render(std::span<std::int16_t>(block));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          }) {}
+    ~FastOutput() {
+        stop_ = true;
+        thread_.join();
+    }
+
+  private:
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
+TEST(SequencedSound, BackgroundCuesReturnAtOnceAndStayQueued) {
+    // No output pulls samples here: a call that waited would never return.
+    SequencedSound sound;
+    openingTune(sound);
+    EXPECT_TRUE(sound.background());
+    titleChime(sound);
+    correctTune(sound);
+    endOfGameTune(sound);
+    beepTick(sound);
+    sound.beep();
+    EXPECT_TRUE(sound.busy());
+    toneOff(sound);
+    EXPECT_TRUE(sound.busy());  // the music is still there
+}
+
+TEST(SequencedSound, ForegroundWaitsUntilTheMusicHasPlayed) {
+    SequencedSound sound;  // foreground from the start
+    EXPECT_FALSE(sound.background());
+    FastOutput output(sound);
+    struct Case {
+        const char* what;
+        std::function<void()> play;
+        double seconds;
+    };
+    const std::vector<Case> cases = {
+        {"music", [&] { sound.playMusic("T120L4O4CP8"); }, 0.625},
+        {"tone", [&] { sound.playTone(1000, 9.1); }, 0.5},
+        {"beep", [&] { sound.beep(); }, 0.25},
+    };
+    for (const auto& c : cases) {
+        const std::int64_t before = sound.position();
+        c.play();
+        EXPECT_GE(sound.position() - before, std::llround(c.seconds * kSampleRate)) << c.what;
+        EXPECT_FALSE(sound.busy()) << c.what;
+    }
+}
+
+TEST(SequencedSound, NobodyWaitsOnceTheOutputHasStopped) {
+    SequencedSound sound;
+    sound.stopWaiting();
+    sound.playMusic("MFT32L1C");  // would wait 7.5 s for an output
+    EXPECT_TRUE(sound.busy());
+}
+
+TEST(SequencedSound, ToneRequestsOutsideTheirRangeAreIgnored) {
+    SequencedSound sound;
+    sound.playMusic("MB");
+    for (double ticks : {-1.0, kMaxToneTicks + 1, std::nan("")}) {
+        sound.playTone(440, ticks);
+        EXPECT_FALSE(sound.busy()) << ticks;
+    }
+    for (double frequency : {0.0, -5.0, std::nan("")}) {
+        sound.playTone(frequency, 1);
+        EXPECT_FALSE(sound.busy()) << frequency;
+    }
+    toneOff(sound);  // with nothing sounding
+    EXPECT_FALSE(sound.busy());
+}
+
+TEST(SequencedSound, TheBeepIsAQuarterSecondAt800Hertz) {
+    SequencedSound sound;
+    sound.playMusic("MB");
+    sound.beep();
+    std::vector<float> samples(kSampleRate / 2);
+    sound.render(std::span<float>(samples));
+    const auto spans = soundingSpans(samples);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(spans[0].end - spans[0].first), kSampleRate * 0.25, 2);
+    EXPECT_NEAR(pitch(samples, spans[0], kSampleRate), 800, 0.2);
+}
+
+TEST(SequencedSound, SixteenBitSamplesFollowTheFloatOnesAndClip) {
+    const std::vector<float> in = {0.0f, 0.25f, -0.25f, 1.0f, -1.0f, 3.0f, -3.0f};
+    std::vector<std::int16_t> out(in.size());
+    toPcm16(in, out);
+    EXPECT_EQ(out, (std::vector<std::int16_t>{0, 8192, -8192, 32767, -32767, 32767, -32767}));
+}
+
+}  // namespace
+}  // namespace qr

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sound/signal_analysis.h"
+#include "sound/wav_sound.h"
+#include "sound/wav_writer.h"
+
+namespace qr {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+std::uint16_t get16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+struct WavFile {
+    std::string problem;  // empty when the file is a valid 16-bit mono WAV
+    std::uint32_t rate = 0;
+    std::vector<std::int16_t> samples;
+};
+
+WavFile readWav(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), {}};
+    WavFile wav;
+    auto fail = [&](std::string why) {
+        wav.problem = why + " (file of " + std::to_string(b.size()) + " bytes)";
+        return wav;
+    };
+    if (b.size() < kWavHeaderBytes) {
+        return fail("shorter than a header");
+    }
+    if (std::memcmp(&b[0], "RIFF", 4) || std::memcmp(&b[8], "WAVEfmt ", 8) ||
+        std::memcmp(&b[36], "data", 4)) {
+        return fail("chunk names wrong");
+    }
+    if (get32(b, 4) != b.size() - 8) {
+        return fail("RIFF size " + std::to_string(get32(b, 4)));
+    }
+    if (get32(b, 40) != b.size() - kWavHeaderBytes) {
+        return fail("data size " + std::to_string(get32(b, 40)));
+    }
+    if (get32(b, 16) != 16 || get16(b, 20) != 1 || get16(b, 22) != 1 || get16(b, 34) != 16 ||
+        get16(b, 32) != 2 || get32(b, 28) != 2 * get32(b, 24)) {
+        return fail("not 16-bit mono PCM");
+    }
+    wav.rate = get32(b, 24);
+    for (std::size_t at = kWavHeaderBytes; at + 1 < b.size(); at += 2) {
+        wav.samples.push_back(static_cast<std::int16_t>(get16(b, at)));
+    }
+    return wav;
+}
+
+class Wav : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("quizroom-wav-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path file(const char* name) const { return dir_ / name; }
+
+    static std::vector<std::int16_t> block(int n, std::int16_t first) {
+        std::vector<std::int16_t> b(n);
+        for (int i = 0; i < n; ++i) {
+            b[i] = static_cast<std::int16_t>(first + i * 7);
+        }
+        return b;
+    }
+
+  private:
+    fs::path dir_;
+};
+
+TEST_F(Wav, TheFileIsValidAfterEveryBlockAndHoldsTheSamples) {
+    WavWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open(file("a.wav"), 22050, error)) << error;
+    std::vector<std::int16_t> all;
+    EXPECT_EQ(readWav(file("a.wav")).problem, "");
+    for (int n : {480, 1, 0, 333, -32768}) {
+        const auto b = block(n < 0 ? 2 : n, n < 0 ? -32768 : 100);
+        ASSERT_TRUE(writer.write(b));
+        all.insert(all.end(), b.begin(), b.end());
+        const WavFile wav = readWav(file("a.wav"));  // the writer still open
+        ASSERT_EQ(wav.problem, "") << "after " << all.size() << " samples";
+        EXPECT_EQ(wav.rate, 22050u);
+        EXPECT_EQ(wav.samples, all);
+    }
+    writer.close();
+    EXPECT_EQ(readWav(file("a.wav")).samples, all);
+}
+
+TEST_F(Wav, AProgramKilledMidWayLeavesAValidFile) {
+    const fs::path path = file("killed.wav");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WavWriter writer;
+        std::string error;
+        if (!writer.open(path, 48000, error)) {
+            _exit(2);
+        }
+        for (int i = 0; i < 5; ++i) {
+            writer.write(block(480, static_cast<std::int16_t>(i)));
+        }
+        raise(SIGKILL);  // no close, no destructor
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const WavFile wav = readWav(path);
+    EXPECT_EQ(wav.problem, "");
+    EXPECT_EQ(wav.samples.size(), 5u * 480u);
+}
+
+TEST_F(Wav, AnUnwritablePathIsReported) {
+    WavWriter writer;
+    std::string error;
+    const std::string path = file("no/such/dir/x.wav");
+    EXPECT_FALSE(writer.open(path, 48000, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_FALSE(writer.isOpen());
+    EXPECT_FALSE(writer.write(block(10, 0)));
+
+    error.clear();
+    EXPECT_EQ(WavFileSound::open(path, error), nullptr);
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+TEST_F(Wav, TheFileDeviceWritesWhatIsPlayedAsItPlays) {
+    const fs::path path = file("game.wav");
+    std::string error;
+    auto device = WavFileSound::open(path, error);
+    ASSERT_NE(device, nullptr) << error;
+    device->playMusic("MBT120L16O3A");  // 0.109375 s of 440 Hz
+    // Real time passes here; wait (generously) until the note is in the file.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (readWav(path).samples.size() < 9600 && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    device.reset();
+    const WavFile wav = readWav(path);
+    ASSERT_EQ(wav.problem, "");
+    EXPECT_EQ(wav.rate, 48000u);
+    std::vector<float> samples(wav.samples.begin(), wav.samples.end());
+    const auto spans = testing::soundingSpans(samples);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(spans[0].end - spans[0].first), 0.109375 * 48000, 2);
+    EXPECT_NEAR(testing::pitch(samples, spans[0], 48000), 440, 0.2);
+}
+
+}  // namespace
+}  // namespace qr
