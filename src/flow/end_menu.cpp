@@ -1,0 +1,108 @@
+#include "flow/end_menu.h"
+
+#include "core/game.h"
+#include "input/confirm.h"
+#include "input/line_editor.h"
+#include "screen/console.h"
+#include "screen/frames.h"
+#include "screen/layout.h"
+#include "sound/sound_device.h"
+
+namespace qr {
+
+namespace {
+
+constexpr int kProductName = 0;
+constexpr int kOneMoreQuestion = 18;
+constexpr int kDidYouEnjoyIt = 20;
+constexpr int kNotAcceptable = 24;
+constexpr int kNoEnd = 32;
+constexpr int kOtherVersions = 33;
+constexpr int kAreWaiting = 34;
+constexpr int kResultsChoice = 44;
+constexpr int kAnotherGame = 45;
+constexpr int kSameChoice = 46;
+constexpr int kOthersChoice = 47;
+constexpr int kEndChoice = 48;
+constexpr int kThankYou = 53;
+constexpr int kRefusals = 10;
+
+void refuseNo(Game& game) {
+    for (int row = 21; row <= 23; ++row) {
+        blankField(game, row, 28, 22);
+    }
+    for (int i = 0; i < kRefusals; ++i) {
+        game.sound.beep();
+        game.console.setColours(kRed);
+        showCentred(game, 22, kNotAcceptable);
+        shortPause(game);
+        shortPause(game);
+        blankField(game, 22, 25, 30);
+    }
+    drawInputBox(game);
+}
+
+}  // namespace
+
+std::string showEndMenu(Game& game) {
+    Console& console = game.console;
+    drawStandardScreen(game);
+    flushKeyboard(game);
+    console.setColours(kYellow);
+    showWrapped(game, 8, 28, kResultsChoice);
+    console.setColours(kRed);
+    showCentred(game, 12, kAnotherGame);
+    console.setColours(kCyan);
+    showWrapped(game, 14, 28, kSameChoice);
+    showWrapped(game, 16, 28, kOthersChoice);
+    console.setColours(kGreen);
+    showWrapped(game, 19, 28, kEndChoice);
+    // Only an extended key (two characters) chooses; letters, digits, Enter
+    // and Escape are single characters and pass unnoticed.
+    for (;;) {
+        std::string key = console.pollKey();
+        if (key.size() == 2) {
+            return key;
+        }
+    }
+}
+
+void runFarewell(Game& game) {
+    Console& console = game.console;
+    drawStandardScreen(game);
+    drawInputBox(game);
+    console.setColours(kCyan);
+    showCentred(game, 7, kNoEnd);
+    console.setColours(kRed);
+    showCentred(game, 9, kOtherVersions);
+    showCentred(game, 11, kAreWaiting);
+    flushKeyboard(game);
+    console.setColours(kGreen);
+    showCentred(game, 17, kOneMoreQuestion);
+    console.setColours(kLightGrey);
+    showCentred(game, 19, kDidYouEnjoyIt);
+
+    // No flush when the question is asked again: a key typed during the
+    // refusal answers it at once.
+    while (!waitForYesNo(game)) {
+        refuseNo(game);
+    }
+
+    for (int row : {17, 19, 23}) {
+        blankField(game, row, 9, 63);
+    }
+    for (int row : {21, 22, 23}) {
+        blankField(game, row, 30, 30);
+    }
+    console.setColours(kMagenta);
+    showWrapped(game, 19, 9, kThankYou);
+    console.setColours(kLightBlue);
+    showWrapped(game, 21, 55, kProductName);
+    console.setColours(kLightGrey);
+    console.showCursor(false);
+    flushKeyboard(game);
+    while (console.pollKey().empty()) {
+    }
+}
+
+}  // namespace qr
