@@ -1,0 +1,128 @@
+#include "play/feedback.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/game.h"
+#include "input/line_editor.h"
+#include "screen/console.h"
+#include "screen/frames.h"
+#include "screen/layout.h"
+#include "sound/cues.h"
+
+namespace qr {
+
+namespace {
+
+constexpr int kAnswerRow = 21;
+constexpr int kFieldColumn = 30;
+constexpr int kFieldWidth = 21;
+constexpr int kClosingPauses = 90;  // 13.5 s for the players to read the answer
+constexpr int kWrongPauses = 5;
+constexpr int kPointsStep = 5;
+
+constexpr int kSorryText = 21;  // nothing typed
+constexpr int kPityText = 22;   // something wrong typed
+constexpr int kNearlyText = 23;
+constexpr int kFirstPraiseText = 41;  // three praises, 41 to 43
+constexpr int kPraiseCount = 3;
+
+constexpr int kLeaderFilled = 2;   // filled face after a right answer
+constexpr int kLeaderOutline = 1;  // outlined face otherwise
+
+void clearField(Game& game) {
+    blankField(game, kAnswerRow, kFieldColumn, kFieldWidth);
+}
+
+void revealAnswer(Game& game) {
+    const GameState& state = game.state;
+    setWorkLine(game, state.answerPool[state.currentQuestion]);
+    typeMessage(game, kAnswerRow, kWorkLine, kLeaderOutline);
+}
+
+// Gives the players time to read the answer; any key cuts it short, but not
+// one typed while the message was still being typed.
+void closingWait(Game& game) {
+    Console& console = game.console;
+    flushKeyboard(game);
+    for (int i = 0; i < kClosingPauses; ++i) {
+        shortPause(game);
+        console.showCursor(false);
+        if (!console.pollKey().empty()) {
+            return;
+        }
+    }
+}
+
+// The praise is chosen from the last number drawn, not a new one, so it
+// stays the same for the whole game.
+int praiseText(const Game& game) {
+    const int pick = static_cast<int>(std::floor(kPraiseCount * game.random.last()));
+    return kFirstPraiseText + std::clamp(pick, 0, kPraiseCount - 1);
+}
+
+void correctSequence(Game& game) {
+    clearField(game);
+    correctTune(game.sound);
+    const int message = praiseText(game);
+    game.console.setColours(kCyan);
+    typeMessage(game, kAnswerRow, message, kLeaderFilled);
+    awardPoints(game, game.state.questionValue);
+    clearField(game);
+}
+
+void closeSequence(Game& game) {
+    clearField(game);
+    nearMissTune(game.sound);
+    game.console.setColours(kYellow);
+    typeMessage(game, kAnswerRow, kNearlyText, kLeaderOutline);
+    clearField(game);
+    revealAnswer(game);
+    awardPoints(game, static_cast<int>(std::floor(game.state.questionValue * 0.5)));
+    closingWait(game);
+    clearField(game);
+}
+
+void wrongSequence(Game& game, bool nothingTyped) {
+    clearField(game);
+    const int message = nothingTyped ? kSorryText : kPityText;
+    wrongTune(game.sound);
+    game.console.setColours(kRed);
+    typeMessage(game, kAnswerRow, message, kLeaderOutline);
+    for (int i = 0; i < kWrongPauses; ++i) {
+        shortPause(game);
+    }
+    clearField(game);
+    revealAnswer(game);
+    closingWait(game);
+    clearField(game);
+}
+
+}  // namespace
+
+void giveFeedback(Game& game, Verdict verdict, const std::string& typed) {
+    switch (verdict) {
+        case Verdict::correct:
+            correctSequence(game);
+            break;
+        case Verdict::close:
+            closeSequence(game);
+            break;
+        case Verdict::wrong:
+            wrongSequence(game, typed.empty());
+            break;
+    }
+}
+
+void awardPoints(Game& game, int limit) {
+    Player& player = game.state.players[game.state.currentPlayer];
+    for (int k = 1; k <= limit; k += kPointsStep) {
+        player.score += kPointsStep;
+        drawPanel(game, 0);
+        beepTick(game.sound);
+        drawPanel(game, 1);
+        shortPause(game);
+    }
+}
+
+}  // namespace qr
