@@ -1,6 +1,7 @@
 #include "screen/platform/terminal_console.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,9 +25,9 @@ namespace {
 // How long Escape waits for the rest of a key sequence.
 constexpr int kEscapeDelayMs = 25;
 // The longest a poll with no key waiting waits for one.
-constexpr int kPollWaitMs = 2;
-// A sleep still looks at the terminal this often, for resizes and keys.
-constexpr double kLongestSleepSlice = 0.1;
+constexpr double kPollWait = 0.002;
+// Waiting still asks curses this often, so a resize is never missed.
+constexpr double kLookForResizeEvery = 0.05;
 // Half a blink period: shown, then hidden, as on the PC.
 constexpr double kBlinkHalfPeriod = 0.45;
 // Keys read ahead while sleeping; beyond this they wait in the terminal.
@@ -201,6 +202,8 @@ void TerminalConsole::layOut() {
     originRow_ = std::max(0, (LINES - rowsShown_) / 2);
     originColumn_ = std::max(0, (COLS - kScreenColumns) / 2);
     shownValid_ = false;
+    blinkingInRow_.fill(0);
+    blinkingCells_ = 0;
     cursorMode_ = -1;
     werase(stdscr);
     if (tooSmall_) {
@@ -259,25 +262,35 @@ short TerminalConsole::pairFor(int fg, int bg, attr_t& attributes) const {
     return 0;
 }
 
-void TerminalConsole::drawCell(int row, int column, const ShownCell& cell) {
+void TerminalConsole::drawCell(int row, int column, const Cell& cell) {
+    const int foreground = cell.foreground % kBlinking;
+    const int background = cell.background % 8;
     attr_t attributes = A_NORMAL;
-    const short pair = pairFor(cell.foreground, cell.background, attributes);
-    const wchar_t text[2] = {static_cast<wchar_t>(cell.character), L'\0'};
+    const short pair = pairFor(foreground, background, attributes);
+    // A blinking cell in its hidden half shows a blank in its background.
+    const bool hidden = cell.foreground >= kBlinking && !blinkShown_;
+    const wchar_t text[2] = {hidden ? L' ' : static_cast<wchar_t>(cp437ToUnicode(cell.character)),
+                             L'\0'};
     cchar_t out{};
     setcchar(&out, text, attributes, pair, nullptr);
     mvadd_wch(originRow_ + row - 1, originColumn_ + column - 1, &out);
 }
 
-void TerminalConsole::showCursorFromModel() {
-    const int row = cursorRow();
-    const int column = std::min(cursorColumn(), kScreenColumns);  // after a write up to column 80
-    const bool visible = cursorVisible() && row <= rowsShown_;
-    move(originRow_ + std::min(row, rowsShown_) - 1, originColumn_ + column - 1);
-    const int mode = visible ? 1 : 0;
+bool TerminalConsole::showCursorFromModel() {
+    // After a write up to column 80 the model's cursor stands at column 81.
+    const CursorState wanted{cursorRow(), std::min(cursorColumn(), kScreenColumns),
+                             cursorVisible() && cursorRow() <= rowsShown_};
+    if (shownValid_ && wanted == shownCursor_) {
+        return false;
+    }
+    shownCursor_ = wanted;
+    move(originRow_ + std::min(wanted.row, rowsShown_) - 1, originColumn_ + wanted.column - 1);
+    const int mode = wanted.visible ? 1 : 0;
     if (mode != cursorMode_) {
         curs_set(mode);
         cursorMode_ = mode;
     }
+    return true;
 }
 
 void TerminalConsole::present() {
@@ -289,34 +302,38 @@ void TerminalConsole::present() {
     if (shownValid_ && shownChanges_ == changeCount() && !blinkChanged) {
         return;
     }
+    shownChanges_ = changeCount();
     blinkShown_ = blinkShown;
-    blinkingCells_ = 0;
+    bool drew = false;
     const ScreenModel& model = screen();
     for (int row = 1; row <= rowsShown_; ++row) {
+        const Cell* cells = &model.at(row, 1);
+        Cell* shown = &shown_[static_cast<std::size_t>((row - 1) * kScreenColumns)];
+        const std::size_t r = static_cast<std::size_t>(row - 1);
+        const bool blinkRow = blinkChanged && blinkingInRow_[r] > 0;
+        if (shownValid_ && !blinkRow && std::equal(cells, cells + kScreenColumns, shown)) {
+            continue;  // most rows stay as they are
+        }
+        int blinking = 0;
         for (int column = 1; column <= kScreenColumns; ++column) {
-            const Cell& cell = model.at(row, column);
-            ShownCell wanted{cp437ToUnicode(cell.character),
-                             static_cast<std::uint8_t>(cell.foreground % kBlinking),
-                             static_cast<std::uint8_t>(cell.background % 8)};
-            if (cell.foreground >= kBlinking) {
-                ++blinkingCells_;
-                if (!blinkShown) {
-                    wanted.character = U' ';
-                }
-            }
-            ShownCell& shown =
-                shown_[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
-            if (!shownValid_ || shown != wanted) {
-                drawCell(row, column, wanted);
-                shown = wanted;
+            const Cell& cell = cells[column - 1];
+            const bool blinks = cell.foreground >= kBlinking;
+            blinking += blinks;
+            if (!shownValid_ || cell != shown[column - 1] || (blinks && blinkRow)) {
+                drawCell(row, column, cell);
+                shown[column - 1] = cell;
+                drew = true;
             }
         }
+        blinkingCells_ += blinking - blinkingInRow_[r];
+        blinkingInRow_[r] = blinking;
     }
-    showCursorFromModel();
-    wnoutrefresh(stdscr);
-    doupdate();
+    drew = showCursorFromModel() || drew;
     shownValid_ = true;
-    shownChanges_ = changeCount();
+    if (drew) {
+        wnoutrefresh(stdscr);
+        doupdate();
+    }
 }
 
 void TerminalConsole::redrawAll() {
@@ -325,13 +342,37 @@ void TerminalConsole::redrawAll() {
     present();
 }
 
-void TerminalConsole::readInput(int waitMs) {
-    wtimeout(stdscr, waitMs);
+bool TerminalConsole::waitForInput(double seconds, bool watchInput) {
+    const double whole = std::floor(std::max(0.0, seconds));
+    const timespec timeout{static_cast<time_t>(whole),
+                           static_cast<long>((std::max(0.0, seconds) - whole) * 1e9)};
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    // Interrupted by a signal (a resize among them) counts as something to look at.
+    return ppoll(&input, watchInput ? 1 : 0, &timeout, nullptr) != 0;
+}
+
+void TerminalConsole::readWaiting(double seconds) {
+    bool look = inputMayBePending_ || waitForInput(seconds, true);
+    const double now = elapsed();
+    // curses learns of a resize only when asked; ask now and then even when
+    // the terminal stays silent, in case the signal came between two waits.
+    if (now - lastLooked_ >= kLookForResizeEvery) {
+        look = true;
+    }
+    if (look) {
+        lastLooked_ = now;
+        readInput();
+    }
+}
+
+void TerminalConsole::readInput() {
+    wtimeout(stdscr, 0);
     while (true) {
         wint_t value = 0;
         const int result = wget_wch(stdscr, &value);
         if (result == ERR) {
             decoder_.idle();
+            inputMayBePending_ = false;
             return;
         }
         if (result == KEY_CODE_YES && value == KEY_RESIZE) {
@@ -341,16 +382,17 @@ void TerminalConsole::readInput(int waitMs) {
             decoder_.feed(TerminalKey{result == KEY_CODE_YES, static_cast<std::uint32_t>(value)});
         }
         if (decoder_.hasKey() && !decoder_.midSequence()) {
-            return;  // the rest stays in the terminal for later polls
+            // The rest stays in the terminal, or in curses, for later polls.
+            inputMayBePending_ = true;
+            return;
         }
-        wtimeout(stdscr, 0);  // the rest of a sequence is already there
     }
 }
 
 std::string TerminalConsole::pollKey() {
     present();
     if (!decoder_.hasKey()) {
-        readInput(kPollWaitMs);
+        readWaiting(kPollWait);
     }
     return decoder_.takeKey();
 }
@@ -363,21 +405,16 @@ void TerminalConsole::sleepUntil(double clockValue) {
         if (now >= end) {
             return;
         }
-        double wake = std::min(end, now + kLongestSleepSlice);
+        double wake = std::min(end, now + kLookForResizeEvery);
         if (blinkingCells_ > 0) {
             const double nextFlip = (std::floor(now / kBlinkHalfPeriod) + 1) * kBlinkHalfPeriod;
             wake = std::min(wake, nextFlip);
         }
-        const int waitMs = static_cast<int>((wake - now) * 1000.0);
-        if (waitMs >= 1 && decoder_.pendingKeys() < kMostKeysAhead) {
+        if (decoder_.pendingKeys() < kMostKeysAhead) {
             // Keys typed meanwhile are read ahead and kept for the polls.
-            readInput(waitMs);
+            readWaiting(wake - now);
         } else {
-            const double target = secondsBetween(timespec{}, monotonicStart_) + wake;
-            timespec until{};
-            until.tv_sec = static_cast<time_t>(target);
-            until.tv_nsec = static_cast<long>((target - static_cast<double>(until.tv_sec)) * 1e9);
-            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+            waitForInput(wake - now, false);
         }
     }
 }

@@ -43,11 +43,11 @@ class TerminalConsole : public Console {
     int colourMode() const { return colourMode_; }
 
   private:
-    struct ShownCell {
-        char32_t character = 0;
-        std::uint8_t foreground = 0;
-        std::uint8_t background = 0;
-        bool operator==(const ShownCell&) const = default;
+    struct CursorState {
+        int row = 0;
+        int column = 0;
+        bool visible = false;
+        bool operator==(const CursorState&) const = default;
     };
 
     void startColours();
@@ -56,11 +56,17 @@ class TerminalConsole : public Console {
     // The colour pair for a PC colour pair, adding bold or reverse video
     // where the terminal has too few colours.
     short pairFor(int foreground, int background, unsigned& attributes) const;
-    void drawCell(int row, int column, const ShownCell& cell);
-    void showCursorFromModel();
-    // Reads what the terminal has, waiting up to waitMs for the first event,
-    // until a key is complete or nothing more is there.
-    void readInput(int waitMs);
+    void drawCell(int row, int column, const Cell& cell);
+    // Moves the terminal's cursor where the model has it; false when
+    // nothing changed.
+    bool showCursorFromModel();
+    // Waits until the terminal has input, a signal comes or the time is up;
+    // false when the time ran out quietly.
+    bool waitForInput(double seconds, bool watchInput);
+    // Waits for input up to the time given, then lets curses read it.
+    void readWaiting(double seconds);
+    // Reads what curses has until a key is complete or nothing is left.
+    void readInput();
     double elapsed() const;
     bool blinkShownAt(double seconds) const;
 
@@ -70,10 +76,13 @@ class TerminalConsole : public Console {
     timespec monotonicStart_{};
     int colourMode_ = 0;
 
-    std::array<ShownCell, kScreenRows * kScreenColumns> shown_{};
+    // The model as last shown, to send only the cells that changed.
+    std::array<Cell, kScreenRows * kScreenColumns> shown_{};
     bool shownValid_ = false;
     std::uint64_t shownChanges_ = 0;
+    CursorState shownCursor_;
     bool blinkShown_ = true;
+    std::array<int, kScreenRows> blinkingInRow_{};
     int blinkingCells_ = 0;
     int cursorMode_ = -1;  // last curs_set value
 
@@ -81,6 +90,8 @@ class TerminalConsole : public Console {
     int originRow_ = 0;
     int originColumn_ = 0;
     bool tooSmall_ = false;
+    bool inputMayBePending_ = true;  // curses may hold input the terminal no longer shows
+    double lastLooked_ = 0;
 };
 
 }  // namespace qr

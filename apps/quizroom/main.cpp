@@ -1,0 +1,155 @@
+// The quizroom executable: reads the command line, opens the sound and the
+// question bank's location, then runs the game on the terminal.
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/game.h"
+#include "flow/main_loop.h"
+#include "questions/posix_files.h"
+#include "screen/platform/terminal_console.h"
+#include "sound/platform/sound_output.h"
+
+#ifndef QUIZROOM_VERSION
+#define QUIZROOM_VERSION "1.0.0"
+#endif
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+constexpr std::string_view kUsage =
+    "Usage: quizroom [OPTION]...\n"
+    "MENTALIZA, a quiz for one to four players or teams at one keyboard.\n"
+    "\n"
+    "  --mute                play no sound\n"
+    "  --audio-out FILE.wav  write the sound to a WAV file instead of the sound card\n"
+    "  --data-prefix PREFIX  put PREFIX before the data file names NUMMAX and PREGUNTA\n"
+    "                        (default \"A:\", the question bank installed with the game)\n"
+    "  --help                show this help and exit\n"
+    "  --version             show the version and exit\n"
+    "\n"
+    "Needs a terminal of at least 80x24. On the end menu F1, F3, F5 and F7 choose;\n"
+    "an F-key with Shift, Ctrl or Alt counts as the plain F-key.\n";
+
+struct CommandLine {
+    qr::SoundOptions sound;
+    std::optional<std::string> dataPrefix;
+    bool help = false;
+    bool version = false;
+};
+
+// Null when the command line is wrong. Options take their value as the next
+// word or after "=".
+std::optional<CommandLine> parse(int argc, char** argv) {
+    CommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        std::optional<std::string> value;
+        if (const auto equals = word.find('=');
+            word.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = word.substr(equals + 1);
+            word.erase(equals);
+        }
+        const bool takesValue = word == "--audio-out" || word == "--data-prefix";
+        if (takesValue && !value) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "quizroom: %s needs a value\n", word.c_str());
+                return std::nullopt;
+            }
+            value = argv[++i];
+        }
+        if (!takesValue && value) {
+            std::fprintf(stderr, "quizroom: %s takes no value\n", word.c_str());
+            return std::nullopt;
+        }
+        if (word == "--help") {
+            line.help = true;
+        } else if (word == "--version") {
+            line.version = true;
+        } else if (word == "--mute") {
+            line.sound.mute = true;
+        } else if (word == "--audio-out") {
+            if (value->empty()) {
+                std::fprintf(stderr, "quizroom: --audio-out needs a file name\n");
+                return std::nullopt;
+            }
+            line.sound.wavPath = *value;
+        } else if (word == "--data-prefix") {
+            line.dataPrefix = *value;
+        } else {
+            std::fprintf(stderr, "quizroom: unknown option %s\n", word.c_str());
+            return std::nullopt;
+        }
+    }
+    return line;
+}
+
+std::string executablePath(const char* argv0) {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length > 0) {
+        return std::string(path, static_cast<std::size_t>(length));
+    }
+    return argv0 != nullptr ? argv0 : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<CommandLine> line = parse(argc, argv);
+    if (!line) {
+        std::fputs(kUsage.data(), stderr);
+        return kUsageError;
+    }
+    if (line->help) {
+        std::fputs(kUsage.data(), stdout);
+        return 0;
+    }
+    if (line->version) {
+        std::puts("quizroom " QUIZROOM_VERSION);
+        return 0;
+    }
+    if (!qr::TerminalConsole::standardStreamsAreTerminals()) {
+        std::fputs("quizroom: needs a terminal: standard input and output must both be one\n",
+                   stderr);
+        return kUsageError;
+    }
+
+    // Sound first, while stderr still shows: an audio library's complaints
+    // and a bad --audio-out path appear before the screen takes over.
+    std::string error;
+    const std::unique_ptr<qr::SoundDevice> sound = qr::openSoundOutput(line->sound, error);
+    if (!sound) {
+        std::fprintf(stderr, "quizroom: %s\n", error.c_str());
+        return kUsageError;
+    }
+    qr::PosixFileSystem files(qr::findBundledBank(executablePath(argv[0])));
+
+    try {
+        std::optional<qr::TerminalConsole> console;
+        try {
+            console.emplace();
+        } catch (const std::exception& failure) {
+            std::fprintf(stderr, "quizroom: %s\n", failure.what());
+            return kUsageError;
+        }
+        qr::Game game(*console, *sound, files);
+        if (line->dataPrefix) {
+            game.settings.dataPrefix = *line->dataPrefix;
+        }
+        qr::runGame(game);
+    } catch (const std::exception& failure) {
+        // The console is gone by now, so the message lands on the shell's screen.
+        std::fprintf(stderr, "quizroom: stopped by an internal error: %s\n", failure.what());
+        return 1;
+    }
+    return 0;
+}
