@@ -110,6 +110,29 @@ TEST(SequencedSound, TheBeepIsAQuarterSecondAt800Hertz) {
     EXPECT_NEAR(pitch(samples, spans[0], kSampleRate), 800, 0.2);
 }
 
+TEST(SequencedSound, TheEditorsToneOffCutsItsTickShort) {
+    // 5 ms into the 1/18.2 s tick the next poll's toneOff arrives; what is
+    // heard is those 5 ms and the fade.
+    SequencedSound sound;
+    openingTune(sound);
+    toneOff(sound);  // the tune is music: it plays on
+    std::vector<float> tune(std::llround(8.175 * kSampleRate));
+    sound.render(std::span<float>(tune));
+    EXPECT_EQ(soundingSpans(tune).size(), 5u);
+
+    beepTick(sound);
+    std::vector<float> samples(kSampleRate / 10);
+    const auto fiveMs = std::span<float>(samples).first(kSampleRate / 200);
+    sound.render(fiveMs);
+    toneOff(sound);
+    sound.render(std::span<float>(samples).subspan(fiveMs.size()));
+    const auto spans = soundingSpans(samples);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(spans[0].end - spans[0].first),
+                (0.005 + ToneSequencer::kRampSeconds) * kSampleRate, 2);
+    EXPECT_NEAR(pitch(samples, spans[0], kSampleRate), kTickFrequency, 1);
+}
+
 TEST(SequencedSound, SixteenBitSamplesFollowTheFloatOnesAndClip) {
     const std::vector<float> in = {0.0f, 0.25f, -0.25f, 1.0f, -1.0f, 3.0f, -3.0f};
     std::vector<std::int16_t> out(in.size());

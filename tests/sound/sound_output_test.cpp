@@ -115,7 +115,7 @@ TEST_F(SoundOutput, WhatIsPlayedReachesTheDevice) {
     ASSERT_NE(dynamic_cast<SdlSound*>(card.get()), nullptr);
     card->playMusic("MBT120L16O3A");  // 0.109375 s of 440 Hz
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while ((fs::exists(path) ? fs::file_size(path) : 0) < 2u * rate / 5 &&
+    while ((fs::exists(path) ? fs::file_size(path) : 0) < 2u * rate &&  // a second
            std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -152,9 +152,11 @@ TEST_F(Wav, TheFileDeviceWritesWhatIsPlayedAsItPlays) {
     auto device = WavFileSound::open(path, error);
     ASSERT_NE(device, nullptr) << error;
     device->playMusic("MBT120L16O3A");  // 0.109375 s of 440 Hz
-    // Real time passes here; wait (generously) until the note is in the file.
+    // Real time passes here; a second of file holds the note even when this
+    // process is slow to queue it.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (readWav(path).samples.size() < 9600 && std::chrono::steady_clock::now() < giveUp) {
+    while (fs::file_size(path) < kWavHeaderBytes + 2 * 48000 &&
+           std::chrono::steady_clock::now() < giveUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     device.reset();
