@@ -1,0 +1,126 @@
+#include "questions/loading.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "core/game.h"
+#include "questions/data_files.h"
+#include "recovery/disk_error.h"
+#include "screen/console.h"
+#include "screen/frames.h"
+#include "screen/layout.h"
+
+namespace qr {
+namespace {
+
+constexpr int kWaitText = 25;     // "ESPERE UN MOMENTO,POR FAVOR "
+constexpr int kLoadingText = 26;  // "ESTOY CARGANDO LAS PREGUNTAS"
+constexpr std::uint8_t kEnye = 165;
+
+// Opening NUMMAX, reading the count and closing it, as one step. A count the
+// draw order cannot hold (below 1 or above its 1500 slots) is as much a
+// failure as an unreadable file: the player can put the right disk in.
+std::optional<int> readBankSize(Game& game) {
+    const auto file = game.files.open(game.settings.dataPrefix + "NUMMAX");
+    if (!file) {
+        return std::nullopt;
+    }
+    const std::optional<long> count = file->readNumber();
+    if (!count || *count < 1 || *count > kMaxBankSize) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*count);
+}
+
+std::string field(const QuestionRecord& record, std::size_t offset, std::size_t length) {
+    return std::string(reinterpret_cast<const char*>(record.data()) + offset, length);
+}
+
+}  // namespace
+
+std::string normalizeText(std::string_view text) {
+    std::string out(text);
+    std::size_t last = 1;
+    for (std::size_t p = 1; p <= out.size(); ++p) {
+        char& c = out[p - 1];
+        if (c != ' ') {
+            last = p;
+        }
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 32);
+        }
+        if (c == '@') {
+            c = static_cast<char>(kEnye);
+        }
+    }
+    out.resize(std::min(last, out.size()));
+    return out;
+}
+
+int questionFlag(std::string_view question) {
+    if (question.empty() || question[0] < '0' || question[0] > '9') {
+        return 0;
+    }
+    return question[0] - '0';
+}
+
+void showLoadingScreen(Game& game) {
+    drawStandardScreen(game);  // leaves the red the texts are shown in
+    showCentred(game, 10, kWaitText);
+    showCentred(game, 12, kLoadingText);
+}
+
+void reshuffleBank(Game& game) {
+    GameState& state = game.state;
+    game.random.seed(game.console.clock());
+    state.bankSize = *retryUntilDone(game, [&] { return readBankSize(game); });
+    state.questionsRemaining = state.bankSize;
+    state.bankShuffled = true;
+    state.nextDraw = 1;
+    for (int i = 1; i <= state.bankSize; ++i) {
+        state.drawOrder[i] = static_cast<std::int16_t>(i);
+    }
+    for (int i = 1; i <= state.bankSize; ++i) {
+        // The partner comes from the whole range; the clamp only guards
+        // against the product rounding up to bankSize itself.
+        const int r =
+            std::min(state.bankSize, static_cast<int>(game.random.next() * state.bankSize + 1));
+        std::swap(state.drawOrder[r], state.drawOrder[i]);
+    }
+}
+
+void loadQuestions(Game& game) {
+    GameState& state = game.state;
+    if (state.round == 0) {
+        showLoadingScreen(game);
+    }
+    const int needed = state.playerCount * state.questionsPerPlayer;
+    if (needed > state.questionsRemaining) {
+        state.bankShuffled = false;
+    }
+    if (!state.bankShuffled) {
+        reshuffleBank(game);
+    }
+    const std::string bankName = game.settings.dataPrefix + "PREGUNTA";
+    const std::unique_ptr<DataFile> bank =
+        retryUntilDone(game, [&] { return game.files.open(bankName); });
+    for (int k = 1; k <= needed; ++k) {
+        if (state.questionsRemaining == 0) {
+            // A bank smaller than the game: only now does a question come
+            // back, from a fresh order.
+            reshuffleBank(game);
+        }
+        const long number = state.drawOrder[state.nextDraw];
+        const QuestionRecord record =
+            *retryUntilDone(game, [&] { return bank->readRecord(number); });
+        state.questionPool[k] = normalizeText(field(record, 0, kQuestionFieldSize));
+        state.answerPool[k] = normalizeText(field(record, kQuestionFieldSize, kAnswerFieldSize));
+        ++state.nextDraw;
+        // Counted down record by record, so that nextDraw - 1 +
+        // questionsRemaining = bankSize holds at every step.
+        --state.questionsRemaining;
+    }
+}
+
+}  // namespace qr

@@ -1,0 +1,28 @@
+#include "recovery/disk_error.h"
+
+#include "core/game.h"
+#include "play/game_screen.h"
+#include "screen/catalogue.h"
+#include "screen/console.h"
+#include "screen/frames.h"
+#include "screen/layout.h"
+
+namespace qr {
+
+void reportDiskError(Game& game) {
+    Console& console = game.console;
+    drawDoubleFrame(game);
+    console.setColours(kBlack, kLightGrey);
+    setWorkLine(game, "ERROR EN LA DISKETERA");
+    showCentred(game, 10, kWorkLine);
+    setWorkLine(game, "CUANDO ESTE SOLUCIONADO PULSE RETURN");
+    showCentred(game, 12, kWorkLine);
+    console.setColours(kLightGrey, kBlack);
+    console.showCursor(false);
+    // Any key will do, and one typed before the screen appeared counts too.
+    while (console.pollKey().empty()) {
+    }
+    drawGameScreen(game);
+}
+
+}  // namespace qr

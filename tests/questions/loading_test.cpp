@@ -1,0 +1,304 @@
+#include "questions/loading.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "support/fake_files.h"
+#include "support/game_fixture.h"
+
+namespace qr {
+namespace {
+
+using testing::FakeFiles;
+using testing::TestGame;
+
+std::string blanks(int n) {
+    return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+TEST(NormalizeText, CapitalsEnyeAndTrailingBlanks) {
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"hola@" + blanks(77), cp437("HOLAÑ")},
+        {blanks(20), " "},
+        {" a b" + blanks(16), " A B"},
+        {"", ""},
+        {" ", " "},
+        {"az AZ{`@", cp437("AZ AZ{`Ñ")},
+        {std::string("X\0 ", 3), std::string("X\0", 2)},  // only code 32 is a blank
+        {std::string("\0\0", 2), std::string("\0\0", 2)},
+        {cp437("ñ é Ñ "), cp437("ñ é Ñ")},  // no accented letter changes
+        {"0 SIN CAMBIO?", "0 SIN CAMBIO?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(normalizeText(c.text), c.expected) << "text \"" << cp437ToUtf8(c.text) << "\"";
+    }
+}
+
+TEST(QuestionFlag, DigitAtTheHeadOrZero) {
+    const std::pair<std::string, int> cases[] = {
+        {"0 PREGUNTA?", 0}, {"1 DIBUJE?", 1}, {"9 X", 9}, {"  X", 0}, {"A X", 0}, {"", 0},
+    };
+    for (const auto& [question, flag] : cases) {
+        EXPECT_EQ(questionFlag(question), flag) << "question \"" << question << "\"";
+    }
+}
+
+TEST(LoadingScreen, WaitTextsCentredInRedUnderTheBanner) {
+    TestGame t;
+    showLoadingScreen(t.game);
+    EXPECT_EQ(t.console.text(10, 26, 28), "ESPERE UN MOMENTO,POR FAVOR ");
+    EXPECT_EQ(t.console.text(12, 26, 28), "ESTOY CARGANDO LAS PREGUNTAS");
+    EXPECT_EQ(t.console.foregrounds(12).substr(25, 28), std::string(28, '4'));
+    EXPECT_EQ(t.console.text(2, 13, 55), cp437ToUtf8(t.game.catalogue[54]));
+    EXPECT_EQ(t.console.text(11, 7, 66), blanks(66));  // nothing else: no progress display
+}
+
+// A game over a fake bank, with the facts each test asks about.
+class Loading : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Loading without a disk error never waits for a key.
+        t.console.onPoll = [](TestConsole& console) {
+            throw std::runtime_error("key wait during loading:\n" + console.dump());
+        };
+    }
+
+    struct Result {
+        bool reshuffled;
+        int firstSlot;  // slot of drawOrder the game's first question came from
+        std::vector<int> records;
+    };
+
+    Result play(int players, int perPlayer) {
+        GameState& s = t.game.state;
+        s.playerCount = players;
+        s.questionsPerPlayer = perPlayer;
+        const int countReads = files.opens("A:NUMMAX");
+        const int before = s.nextDraw;
+        loadQuestions(t.game);
+        Result result{files.opens("A:NUMMAX") != countReads, 0, {}};
+        const int needed = players * perPlayer;
+        result.firstSlot = result.reshuffled ? s.nextDraw - needed : before;
+        for (int k = 1; k <= needed; ++k) {
+            result.records.push_back(FakeFiles::recordOf(s.questionPool[k]));
+        }
+        return result;
+    }
+
+    // The records in slots first.. of the current draw order.
+    std::vector<int> slots(int first, int count) const {
+        std::vector<int> out;
+        for (int i = first; i < first + count; ++i) {
+            out.push_back(t.game.state.drawOrder[i]);
+        }
+        return out;
+    }
+
+    void expectInvariant() const {
+        const GameState& s = t.game.state;
+        EXPECT_EQ(s.nextDraw - 1 + s.questionsRemaining, s.bankSize)
+            << "nextDraw " << s.nextDraw << ", remaining " << s.questionsRemaining;
+    }
+
+    void expectPermutation() const {
+        const GameState& s = t.game.state;
+        std::vector<int> order = slots(1, s.bankSize);
+        std::sort(order.begin(), order.end());
+        for (int i = 1; i <= s.bankSize; ++i) {
+            ASSERT_EQ(order[static_cast<std::size_t>(i - 1)], i) << "draw order lacks record " << i;
+        }
+    }
+
+    FakeFiles files;
+    TestGame t{&files};
+};
+
+TEST_F(Loading, GamesTakeSuccessiveStretchesOfOneOrderUntilItRunsOut) {
+    struct Game {
+        bool reshuffles;
+        int firstSlot;
+    };
+    struct Case {
+        int bank, players, perPlayer;
+        std::vector<Game> games;
+    };
+    const Case cases[] = {
+        // The third game finds exactly 50 left and uses them: the test is strict.
+        {150, 2, 25, {{true, 1}, {false, 51}, {false, 101}, {true, 1}}},
+        {100, 4, 25, {{true, 1}, {true, 1}, {true, 1}}},
+        {120, 4, 25, {{true, 1}, {true, 1}}},
+        {1500, 4, 25, {{true, 1}, {false, 101}, {false, 201}}},
+        {45, 1, 15, {{true, 1}, {false, 16}, {false, 31}, {true, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("bank of " + std::to_string(c.bank) + ", " + std::to_string(c.players) +
+                     " x " + std::to_string(c.perPlayer));
+        t.game.state = startState();
+        files.setNumberedBank(c.bank);
+        for (std::size_t g = 0; g < c.games.size(); ++g) {
+            SCOPED_TRACE("game " + std::to_string(g + 1));
+            const Result result = play(c.players, c.perPlayer);
+            EXPECT_EQ(result.reshuffled, c.games[g].reshuffles);
+            EXPECT_EQ(result.firstSlot, c.games[g].firstSlot);
+            // The pools hold the stretch in drawing order.
+            EXPECT_EQ(result.records, slots(c.games[g].firstSlot, c.players * c.perPlayer));
+            EXPECT_EQ(t.game.state.bankSize, c.bank);
+            EXPECT_TRUE(t.game.state.bankShuffled);
+            expectInvariant();
+            expectPermutation();
+        }
+    }
+}
+
+TEST_F(Loading, LeavesTheWaitingScreenOnDisplay) {
+    files.setNumberedBank(20);
+    t.console.write("OLD SCREEN");
+    play(1, 15);
+    EXPECT_EQ(t.console.text(10, 26, 28), "ESPERE UN MOMENTO,POR FAVOR ");
+    EXPECT_EQ(t.console.text(12, 26, 28), "ESTOY CARGANDO LAS PREGUNTAS");
+    EXPECT_EQ(t.console.text(1, 1, 5), blanks(5));
+}
+
+TEST_F(Loading, NoRecordTwiceWithinOneOrder) {
+    files.setNumberedBank(300);
+    std::set<int> seen;
+    for (int game = 1; game <= 3; ++game) {
+        for (int record : play(4, 25).records) {
+            EXPECT_TRUE(seen.insert(record).second)
+                << "record " << record << " again in game " << game;
+        }
+    }
+    EXPECT_EQ(seen.size(), 300u);
+    EXPECT_EQ(files.opens("A:NUMMAX"), 1);
+    EXPECT_EQ(files.recordReads("A:PREGUNTA"), 300);
+    EXPECT_EQ(files.openNow("A:PREGUNTA"), 0);
+    EXPECT_EQ(files.openNow("A:NUMMAX"), 0);
+}
+
+TEST_F(Loading, TheCountIsReadOnlyWhenTheBankIsReshuffled) {
+    files.setNumberedBank(200);
+    files.setFile("A:NUMMAX", "60\r\n");
+    play(2, 25);
+    files.setFile("A:NUMMAX", "200\r\n");  // a new disk: only the next reshuffle sees it
+    EXPECT_FALSE(play(1, 10).reshuffled);
+    EXPECT_EQ(t.game.state.bankSize, 60);
+    EXPECT_TRUE(play(1, 15).reshuffled);  // 15 needed, 0 left
+    EXPECT_EQ(t.game.state.bankSize, 200);
+    expectInvariant();
+}
+
+TEST_F(Loading, ABankSmallerThanTheGameStartsANewOrderOnlyWhenItRunsOut) {
+    files.setNumberedBank(40);
+    const Result first = play(2, 25);
+    EXPECT_EQ(files.opens("A:NUMMAX"), 2);
+    std::set<int> firstForty(first.records.begin(), first.records.begin() + 40);
+    EXPECT_EQ(firstForty.size(), 40u) << "a question repeated before the order ran out";
+    // The last ten come from the head of the new order.
+    EXPECT_EQ(std::vector<int>(first.records.begin() + 40, first.records.end()), slots(1, 10));
+    EXPECT_EQ(t.game.state.nextDraw, 11);
+    EXPECT_EQ(t.game.state.questionsRemaining, 30);
+    expectInvariant();
+
+    const Result second = play(1, 25);  // 25 of the 30 left
+    EXPECT_FALSE(second.reshuffled);
+    EXPECT_EQ(second.records, slots(11, 25));
+    expectInvariant();
+    EXPECT_TRUE(play(1, 15).reshuffled);
+    expectInvariant();
+}
+
+TEST_F(Loading, TheOrderComesFromTheClockAtTheReshuffleAndThePartnerFromTheWholeBank) {
+    constexpr int kBank = 7;
+    files.setNumberedBank(kBank);
+    t.console.advance(123.456);
+    const double clockAtLoad = t.console.clock();
+    reshuffleBank(t.game);
+
+    // The exchange rule over a generator seeded with that reading.
+    RandomGenerator reference;
+    reference.seed(clockAtLoad);
+    std::vector<int> expected(kBank + 1);
+    for (int i = 1; i <= kBank; ++i) {
+        expected[static_cast<std::size_t>(i)] = i;
+    }
+    for (int i = 1; i <= kBank; ++i) {
+        const int r = static_cast<int>(reference.next() * kBank + 1);
+        std::swap(expected[static_cast<std::size_t>(r)], expected[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(slots(1, kBank), std::vector<int>(expected.begin() + 1, expected.end()));
+    // Exactly one number drawn per slot.
+    EXPECT_EQ(t.game.random.next(), reference.next());
+}
+
+TEST_F(Loading, AGameWithoutReshuffleNeitherSeedsNorDraws) {
+    files.setNumberedBank(150);
+    play(2, 25);
+    RandomGenerator untouched = t.game.random;
+    t.console.advance(60.0);
+    play(2, 25);
+    EXPECT_EQ(t.game.random.next(), untouched.next());
+}
+
+TEST_F(Loading, TheSameClockGivesTheSameOrderAndAnotherClockAnother) {
+    files.setNumberedBank(100);
+    const std::vector<int> first = play(4, 25).records;
+
+    FakeFiles sameFiles;
+    sameFiles.setNumberedBank(100);
+    TestGame same(&sameFiles);
+    same.game.state.playerCount = 4;
+    same.game.state.questionsPerPlayer = 25;
+    loadQuestions(same.game);
+    EXPECT_EQ(same.game.state.questionPool, t.game.state.questionPool);
+
+    t.console.advance(0.05);
+    EXPECT_NE(play(4, 25).records, first);
+}
+
+TEST_F(Loading, PoolsHoldNormalizedFieldsPairedAndKeepOldEntriesBeyondTheGame) {
+    std::vector<testing::FakeQuestion> questions;
+    std::map<std::string, std::string> expected;  // question entry -> answer entry
+    for (int n = 1; n <= 15; ++n) {
+        const std::string number = std::to_string(n);
+        const char flag = n == 1 ? 'x' : ' ';
+        questions.push_back(
+            {flag, "cuantas patas tiene una ara@a " + number + "?", "oc@o " + number});
+        expected[cp437(n == 1 ? "X " : "  ") + cp437("CUANTAS PATAS TIENE UNA ARAÑA ") + number +
+                 "?"] = cp437("OCÑO ") + number;
+    }
+    files.setBank(questions);
+    GameState& s = t.game.state;
+    s.questionPool[16] = "OLD";
+    s.answerPool[100] = "OLD";
+    play(1, 15);
+    std::set<std::string> loaded;
+    for (int k = 1; k <= 15; ++k) {
+        const std::string& question = s.questionPool[k];
+        ASSERT_TRUE(expected.count(question)) << "entry " << k << ": " << cp437ToUtf8(question);
+        EXPECT_EQ(cp437ToUtf8(s.answerPool[k]), cp437ToUtf8(expected[question])) << "entry " << k;
+        EXPECT_EQ(questionFlag(question), 0);
+        loaded.insert(question);
+    }
+    EXPECT_EQ(loaded.size(), 15u);
+    EXPECT_EQ(s.questionPool[16], "OLD");
+    EXPECT_EQ(s.answerPool[100], "OLD");
+}
+
+TEST_F(Loading, BlankAnswerFieldBecomesOneBlank) {
+    std::vector<testing::FakeQuestion> questions(15, {'1', "DIBUJE UN CIRCULO?", ""});
+    files.setBank(questions);
+    play(1, 15);
+    EXPECT_EQ(t.game.state.answerPool[1], " ");
+    EXPECT_EQ(questionFlag(t.game.state.questionPool[1]), 1);
+}
+
+}  // namespace
+}  // namespace qr
