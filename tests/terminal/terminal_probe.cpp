@@ -56,6 +56,12 @@ void drawSamples(qr::Game& game) {
     writeAt(console, 13, 10, "ULTIMA:");
 }
 
+// The clock as whole seconds since midnight, for the test to compare.
+void showClock(qr::Console& console) {
+    console.setColours(qr::kLightGrey, qr::kBlack);
+    writeAt(console, 15, 10, "RELOJ: " + std::to_string(static_cast<long>(console.clock())));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,6 +76,7 @@ int main(int argc, char** argv) {
     qr::Game game(console, sound, files);
     qr::loadCatalogue(game);
     drawSamples(game);
+    showClock(console);
 
     int received = 0;
     std::string log;

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -76,9 +78,6 @@ TEST_F(Terminal, ShowsCodePage437GlyphsInTheirColours) {
     EXPECT_NE(title.find('4'), std::string::npos) << title;
     EXPECT_EQ(title.find_first_not_of("4E."), std::string::npos) << title;
     EXPECT_EQ(tmux.row(25), std::string(80, ' ')) << "row 25 is never written";
-    tmux.sendText("Q");
-    EXPECT_TRUE(tmux.waitForExit());
-    EXPECT_EQ(tmux.paneFormat("#{pane_dead_status}"), "0");
 }
 
 TEST_F(Terminal, BlinkingTextBlinksAndTheRestStays) {
@@ -241,6 +240,50 @@ TEST_F(Terminal, NormalEndLeavesTheTerminalAsItWas) {
     tmux.sendText("Q");
     ASSERT_TRUE(tmux.waitForText("EXIT:0")) << tmux.dump();
     EXPECT_EQ(tmux.paneFormat("#{alternate_on},#{cursor_flag}"), "0,1");
+}
+
+TEST_F(Terminal, CtrlZSuspendsAndTheResumedProgramRedraws) {
+    TmuxSession tmux({"bash", "--norc", "--noprofile", "-i"});
+    // The prompt, whatever it looks like.
+    ASSERT_TRUE(tmux.waitFor([&] {
+        return tmux.row(1).find_first_not_of(' ') != std::string::npos;
+    })) << tmux.dump();
+    tmux.sendText("'" + kProbe + "'");
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
+    tmux.sendKeys({"C-z"});
+    ASSERT_TRUE(tmux.waitForText("Stopped")) << tmux.dump();
+    EXPECT_EQ(tmux.paneFormat("#{alternate_on}"), "0") << "the shell's screen while suspended";
+    tmux.sendText("fg");
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
+    EXPECT_EQ(tmux.row(1), std::string(6, ' ') + "╔" + repeat("═", 64) + "╗" + std::string(8, ' '))
+        << tmux.dump();
+    tmux.sendKeys({"F5"});
+    EXPECT_EQ(keysReceived(tmux, 0, 1), "0,63") << "keys arrive after the resume";
+    tmux.sendText("Q");
+    tmux.sendText("echo EXIT:$?");
+    tmux.sendKeys({"Enter"});
+    EXPECT_TRUE(tmux.waitForText("EXIT:0")) << tmux.dump();
+}
+
+TEST_F(Terminal, ClockIsLocalSecondsSinceMidnight) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const long expected = local.tm_hour * 3600L + local.tm_min * 60L + local.tm_sec;
+    TmuxSession tmux({kProbe});
+    ASSERT_TRUE(tmux.waitForText("RELOJ: ")) << tmux.dump();
+    const long shown = std::stol(tmux.text(15, 17, 6));
+    // Within a few seconds (or just past midnight, where it keeps counting up).
+    EXPECT_TRUE(std::labs(shown - expected) <= 3 || expected < 3) << shown << " vs " << expected;
+}
+
+TEST_F(Terminal, StdoutNotATerminalGivesStatusTwo) {
+    TmuxSession tmux({"sh", "-c", "\"$0\" >/dev/null; echo EXIT:$?; exec sleep 60", kProbe});
+    ASSERT_TRUE(tmux.waitForText("EXIT:2")) << tmux.dump();
+    EXPECT_TRUE(tmux.waitForText("must be a terminal")) << tmux.dump();
+    EXPECT_EQ(tmux.paneFormat("#{alternate_on}"), "0");
 }
 
 TEST_F(Terminal, EightColourTerminalShowsBrightColoursAsBold) {

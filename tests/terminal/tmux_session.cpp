@@ -350,13 +350,7 @@ bool TmuxSession::paneDead() {
 }
 
 bool TmuxSession::waitForExit(double timeoutSeconds) {
-    // tmux marks the pane dead when its terminal closes and learns the exit
-    // status a moment later.
-    return waitFor(
-        [this] {
-            return paneFormat("#{pane_dead}#{pane_dead_status}#{pane_dead_signal}").size() > 1;
-        },
-        timeoutSeconds);
+    return waitFor([this] { return paneDead(); }, timeoutSeconds);
 }
 
 ProgramResult runWithoutTerminal(const std::vector<std::string>& command) {

@@ -77,7 +77,9 @@ class TmuxSession {
     std::string paneFormat(const std::string& format);
     int panePid();
     bool paneDead();
-    // Waits for the program to end; false after the timeout.
+    // Waits for the program to end; false after the timeout. tmux does not
+    // always learn a dead pane's exit status: to check it, run the program
+    // under "sh -c '...; echo EXIT:$?; exec sleep 60'" and wait for the text.
     bool waitForExit(double timeoutSeconds = 5.0);
 
   private:
