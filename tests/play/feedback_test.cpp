@@ -84,16 +84,11 @@ TEST_P(Sequences, TuneMessagesAnswerPointsAndLength) {
         ASSERT_NE(at, film.end()) << c.what << ": the field never showed |" << want.text
                                   << "| in its turn; it showed\n"
                                   << filmDump(film, turn.start);
+        // Colours count only where something is written.
         std::string expected = at->colours;
-        const std::string cells = at->text;
-        // Compare colours only where something is written.
-        std::size_t cell = 0;
-        for (std::size_t i = 0; i < cells.size(); ++cell) {
-            const unsigned char lead = static_cast<unsigned char>(cells[i]);
-            const std::size_t width = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-            if (cells[i] != ' ')
-                expected[cell] = want.colour;
-            i += width;
+        for (std::size_t i = 0; i < at->cells.size(); ++i) {
+            if (at->cells[i] != ' ')
+                expected[i] = want.colour;
         }
         EXPECT_EQ(at->colours, expected) << c.what << ": colours of |" << want.text << "|";
     }
@@ -108,89 +103,36 @@ TEST_P(Sequences, TuneMessagesAnswerPointsAndLength) {
         << c.what << ": the panel stays highlighted";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Verdicts, Sequences,
-    ::testing::Values(SequenceCase{"correct, 60",
-                                   Verdict::correct,
-                                   "MADRID",
-                                   "MADRID",
-                                   60,
-                                   kCorrectTune,
-                                   {{"      MUY BIEN!     ", '3'}},
-                                   60,
-                                   kMessage + 12 * kPause},
-                      SequenceCase{"correct, 40",
-                                   Verdict::correct,
-                                   "MADRID",
-                                   "MADRID",
-                                   40,
-                                   kCorrectTune,
-                                   {{"      MUY BIEN!     ", '3'}},
-                                   40,
-                                   kMessage + 8 * kPause},
-                      SequenceCase{"close, 50",
-                                   Verdict::close,
-                                   "MADRID",
-                                   "MADRIT",
-                                   50,
-                                   kNearMissTune,
-                                   {{"      POR POCO!☺    ", 'E'}, {"       MADRID       ", 'E'}},
-                                   25,
-                                   2 * kMessage + 5 * kPause + kClosingWait},
-                      SequenceCase{"close, 60",
-                                   Verdict::close,
-                                   "MADRID",
-                                   "MADRIT",
-                                   60,
-                                   kNearMissTune,
-                                   {{"      POR POCO!☺    ", 'E'}, {"       MADRID       ", 'E'}},
-                                   30,
-                                   2 * kMessage + 6 * kPause + kClosingWait},
-                      SequenceCase{"close, 40",
-                                   Verdict::close,
-                                   "MADRID",
-                                   "MADRIT",
-                                   40,
-                                   kNearMissTune,
-                                   {{"      POR POCO!☺    ", 'E'}, {"       MADRID       ", 'E'}},
-                                   20,
-                                   2 * kMessage + 4 * kPause + kClosingWait},
-                      SequenceCase{"wrong text",
-                                   Verdict::wrong,
-                                   "MADRID",
-                                   "BARCELONA",
-                                   50,
-                                   kWrongTune,
-                                   {{"    QUE LASTIMA!    ", '4'}, {"       MADRID       ", '4'}},
-                                   0,
-                                   2 * kMessage + 5 * kPause + kClosingWait},
-                      SequenceCase{"nothing typed",
-                                   Verdict::wrong,
-                                   "MADRID",
-                                   "",
-                                   50,
-                                   kWrongTune,
-                                   {{"     LO SIENTO!     ", '4'}, {"       MADRID       ", '4'}},
-                                   0,
-                                   2 * kMessage + 5 * kPause + kClosingWait},
-                      SequenceCase{"a 20-character answer",
-                                   Verdict::wrong,
-                                   "ABCDEFGHIJKLMNOPQRST",
-                                   "",
-                                   50,
-                                   kWrongTune,
-                                   {{"     LO SIENTO!     ", '4'}, {"ABCDEFGHIJKLMNOPQRST", '4'}},
-                                   0,
-                                   2 * kMessage + 5 * kPause + kClosingWait},
-                      SequenceCase{"an answer with Ñ",
-                                   Verdict::close,
-                                   "ESPAÑA",
-                                   "ESPANA",
-                                   50,
-                                   kNearMissTune,
-                                   {{"      POR POCO!☺    ", 'E'}, {"       ESPAÑA       ", 'E'}},
-                                   25,
-                                   2 * kMessage + 5 * kPause + kClosingWait}));
+// clang-format off
+const Shown kPraise[] = {{"      MUY BIEN!☻    ", '3'}, {"      MUY BIEN!     ", '3'}};
+constexpr double kCloseOrWrong = 2 * kMessage + kClosingWait;
+INSTANTIATE_TEST_SUITE_P(Verdicts, Sequences, ::testing::Values(
+    SequenceCase{"correct, 60", Verdict::correct, "MADRID", "MADRID", 60, kCorrectTune,
+                 {kPraise[0], kPraise[1]}, 60, kMessage + 12 * kPause},
+    SequenceCase{"correct, 40", Verdict::correct, "MADRID", "MADRID", 40, kCorrectTune,
+                 {kPraise[0], kPraise[1]}, 40, kMessage + 8 * kPause},
+    SequenceCase{"close, 50", Verdict::close, "MADRID", "MADRIT", 50, kNearMissTune,
+                 {{"      POR POCO!☺    ", 'E'}, {"       MADRID       ", 'E'}}, 25,
+                 kCloseOrWrong + 5 * kPause},
+    SequenceCase{"close, 60", Verdict::close, "MADRID", "MADRIT", 60, kNearMissTune,
+                 {{"      POR POCO!☺    ", 'E'}, {"       MADRID       ", 'E'}}, 30,
+                 kCloseOrWrong + 6 * kPause},
+    SequenceCase{"close, 40", Verdict::close, "MADRID", "MADRIT", 40, kNearMissTune,
+                 {{"      POR POCO!☺    ", 'E'}, {"       MADRID       ", 'E'}}, 20,
+                 kCloseOrWrong + 4 * kPause},
+    SequenceCase{"wrong text", Verdict::wrong, "MADRID", "BARCELONA", 50, kWrongTune,
+                 {{"    QUE LASTIMA!    ", '4'}, {"       MADRID       ", '4'}}, 0,
+                 kCloseOrWrong + 5 * kPause},
+    SequenceCase{"nothing typed", Verdict::wrong, "MADRID", "", 50, kWrongTune,
+                 {{"     LO SIENTO!     ", '4'}, {"       MADRID       ", '4'}}, 0,
+                 kCloseOrWrong + 5 * kPause},
+    SequenceCase{"a 20-character answer", Verdict::wrong, "ABCDEFGHIJKLMNOPQRST", "", 50,
+                 kWrongTune, {{"     LO SIENTO!     ", '4'}, {"ABCDEFGHIJKLMNOPQRST", '4'}}, 0,
+                 kCloseOrWrong + 5 * kPause},
+    SequenceCase{"an answer with Ñ", Verdict::close, "ESPAÑA", "ESPANA", 50, kNearMissTune,
+                 {{"      POR POCO!☺    ", 'E'}, {"       ESPAÑA       ", 'E'}}, 25,
+                 kCloseOrWrong + 5 * kPause}));
+// clang-format on
 
 TEST(AwardPoints, EachFivePointsTickWithTheNewScorePlainThenHighlighted) {
     struct Case {

@@ -21,6 +21,7 @@ namespace qr::testing {
 struct FieldFrame {
     double time;
     std::string text;     // UTF-8
+    std::string cells;    // the same in code page 437, one byte per cell
     std::string colours;  // one character per cell, as TestConsole::foregrounds
     bool operator==(const FieldFrame& other) const {
         return text == other.text && colours == other.colours;
@@ -30,7 +31,9 @@ struct FieldFrame {
 class FilmingConsole : public TestConsole {
   public:
     void sleepUntil(double clockValue) override {
-        FieldFrame frame{clock(), text(21, 30, 20), foregrounds(21).substr(29, 20)};
+        std::string cells;
+        for (int c = 30; c < 50; ++c) cells += static_cast<char>(screen().at(21, c).character);
+        FieldFrame frame{clock(), text(21, 30, 20), cells, foregrounds(21).substr(29, 20)};
         if (film.empty() || !(film.back() == frame)) {
             film.push_back(frame);
         }
@@ -111,12 +114,13 @@ struct TurnSeen {
     std::string nameLine;      // row 7, columns 28 to 52
     std::string roundCounter;  // row 10, columns 20 to 25
     std::string roundColours;
-    std::string clock;        // row 10, columns 55 to 58
+    std::string clock;  // row 10, columns 55 to 58
+    std::string clockColours;
     std::string graphicLine;  // row 13 while the prompt is up
     std::string graphicColours;
-    std::string questionLine;  // row 13 once the field listens
-    std::string questionColours;
-    std::string panelBackgrounds;  // rows 2 and 4, all 80 cells each
+    std::vector<std::string> questionRows;  // rows 13, 15, 17 and 19 once the field listens
+    std::string questionColours;            // of row 13
+    std::string panelBackgrounds;           // rows 2 and 4, all 80 cells each
     bool cursorShownAtPrompt = true;
 };
 
@@ -153,6 +157,7 @@ struct TurnDriver {
             seen.roundCounter = console.text(10, 20, 6);
             seen.roundColours = console.foregrounds(10).substr(19, 6);
             seen.clock = console.text(10, 55, 4);
+            seen.clockColours = console.foregrounds(10).substr(54, 4);
             seen.graphicLine = console.row(13);
             seen.graphicColours = console.foregrounds(13);
             seen.panelBackgrounds = console.backgrounds(2) + console.backgrounds(4);
@@ -163,7 +168,7 @@ struct TurnDriver {
         } else if (waitingForField && console.cursorVisible() && console.cursorRow() == 21) {
             TurnSeen& seen = turns.back();
             seen.fieldTime = console.clock();
-            seen.questionLine = console.row(13);
+            for (int row : {13, 15, 17, 19}) seen.questionRows.push_back(console.row(row));
             seen.questionColours = console.foregrounds(13);
             waitingForField = false;
             if (auto answer = policy(table, seen)) {

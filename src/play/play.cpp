@@ -1,0 +1,158 @@
+#include "play/play.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "core/game.h"
+#include "core/numbers.h"
+#include "input/line_editor.h"
+#include "play/evaluate.h"
+#include "play/feedback.h"
+#include "play/game_screen.h"
+#include "screen/console.h"
+#include "screen/frames.h"
+#include "screen/layout.h"
+#include "sound/cues.h"
+
+namespace qr {
+
+namespace {
+
+constexpr int kQuestionRows[] = {13, 15, 17, 19};
+constexpr int kQuestionColumn = 9;
+constexpr int kQuestionWidth = 64;
+constexpr int kNameRow = 7;
+constexpr int kPromptRow = 23;
+constexpr int kClockRow = 10;
+constexpr int kClockColumn = 55;
+constexpr int kRoundRow = 10;
+constexpr int kRoundColumn = 21;
+
+void clearQuestionArea(Game& game) {
+    for (int row : kQuestionRows) {
+        blankField(game, row, kQuestionColumn, kQuestionWidth);
+    }
+}
+
+void showText(Game& game, int row, std::string text) {
+    setWorkLine(game, std::move(text));
+    showCentred(game, row, kWorkLine);
+}
+
+// The first character of a question tells whether it needs the players'
+// graphic material; anything but a digit 1 to 9 means it does not.
+bool needsGraphics(const std::string& question) {
+    return !question.empty() && question[0] >= '1' && question[0] <= '9';
+}
+
+void waitForAnyKey(Console& console) {
+    while (console.pollKey().empty()) {
+    }
+}
+
+void playTurn(Game& game) {
+    GameState& state = game.state;
+    Console& console = game.console;
+    const int player = state.currentPlayer;
+
+    drawPanel(game, 1);
+    state.currentQuestion = state.playerCount * state.round + player;
+    state.questionValue = state.pointsTable[player][state.round + 1];
+    const std::string& question = state.questionPool[state.currentQuestion];
+    const bool graphic = needsGraphics(question);
+    state.players[player].possiblePoints += state.questionValue;
+
+    blankField(game, kNameRow, 30, 21);
+    console.setColours(kYellow);
+    // Name (10 characters), value and unit make 23 characters: exactly the
+    // inside of the player box.
+    showText(game, kNameRow,
+             state.players[player].name + ", POR" + textNumber(state.questionValue) + " PTS.");
+
+    clearQuestionArea(game);
+    if (graphic) {
+        console.setColours(kGreen);
+        showText(game, kQuestionRows[0],
+                 state.players[player].name + ", TENGA LISTO EL EQUIPO GRAFICO");
+    }
+
+    // Keys typed during the last feedback must not start this turn.
+    flushKeyboard(game);
+    console.setColours(kCyan);
+    showText(game, kPromptRow, " CUANDO ESTE LISTO PULSE  UNA TECLA");
+    console.setColours(kYellow);
+    console.moveCursor(kClockRow, kClockColumn, false);
+    console.write(tenthsPattern(state.timeLimit));
+    beepTick(game.sound);
+    waitForAnyKey(console);
+
+    clearQuestionArea(game);
+    blankField(game, kPromptRow, kQuestionColumn, 60);
+    console.setColours(kLightGrey);
+    // The first two characters are the graphic flag and a spare one.
+    setWorkLine(game, question.size() > 2 ? question.substr(2) : std::string());
+    showWrapped(game, kQuestionRows[0], kQuestionColumn, kWorkLine);
+
+    console.setColours(kYellow);
+    LineRequest request;
+    request.row = 21;
+    request.column = 30;
+    request.maxLength = 20;
+    request.timed = true;
+    request.timeLimit = static_cast<float>(state.timeLimit);
+    request.refuseEmpty = false;
+    const LineResult answer = editLine(game, request);
+
+    const Verdict verdict = evaluateAnswer(state.answerPool[state.currentQuestion], answer.text);
+    giveFeedback(game, verdict, answer.text);
+    drawPanel(game, 0);
+}
+
+}  // namespace
+
+void buildPointsTable(Game& game) {
+    GameState& state = game.state;
+    RandomGenerator& random = game.random;
+    const int questions = state.questionsPerPlayer;
+    // Products left to right, as the counts were tuned for.
+    const int count60 = static_cast<int>(std::floor((1 + random.next()) * questions * 0.15));
+    const int count50 =
+        static_cast<int>(std::floor((1 + random.next()) * (questions - count60) * 0.3));
+    for (int p = 1; p <= state.playerCount; ++p) {
+        auto& values = state.pointsTable[p];
+        for (int n = 1; n <= questions; ++n) {
+            values[n] = n <= count60 ? 60 : n <= count60 + count50 ? 50 : 40;
+        }
+        for (int k = 1; k <= questions; ++k) {
+            // A draw just below 1 must not round up past the last entry.
+            const int s =
+                std::min(questions, static_cast<int>(std::floor(random.next() * questions + 1)));
+            std::swap(values[k], values[s]);
+        }
+    }
+}
+
+void playGame(Game& game) {
+    GameState& state = game.state;
+    Console& console = game.console;
+    for (int p = 1; p <= state.playerCount; ++p) {
+        state.players[p].possiblePoints = 0;
+        state.players[p].score = 0;
+    }
+    buildPointsTable(game);
+    drawGameScreen(game);
+    for (state.round = 0; state.round < state.questionsPerPlayer; ++state.round) {
+        console.setColours(kYellow);
+        console.moveCursor(kRoundRow, kRoundColumn, console.cursorVisible());
+        console.write(" " + plainNumber(state.round + 1));
+        for (int player = 1; player <= state.playerCount; ++player) {
+            state.currentPlayer = player;
+            playTurn(game);
+        }
+    }
+    state.round = 0;
+}
+
+}  // namespace qr
