@@ -6,10 +6,9 @@
 namespace qr {
 
 std::string textNumber(long value) {
-    if (value < 0) {
-        return "-" + std::to_string(-value);
-    }
-    return " " + std::to_string(value);
+    char out[24];
+    std::snprintf(out, sizeof out, value < 0 ? "%ld" : " %ld", value);
+    return out;
 }
 
 std::string plainNumber(long value) {
