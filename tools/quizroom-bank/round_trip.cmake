@@ -1,0 +1,20 @@
+# cmake -DTOOL=quizroom-bank -DBANK=dir -DWORK=dir -P round_trip.cmake
+# Dumps the bank, builds the dump again and wants the very same two files.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${TOOL} dump ${BANK} OUTPUT_FILE ${WORK}/dump.txt RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "dump of ${BANK} failed (${status})")
+endif()
+execute_process(COMMAND ${TOOL} build ${WORK}/dump.txt ${WORK}/bank RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "build of the dump failed (${status})")
+endif()
+foreach(name NUMMAX PREGUNTA)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${BANK}/${name} ${WORK}/bank/${name}
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${name} built from the dump differs from ${BANK}/${name}")
+    endif()
+endforeach()
+message(STATUS "build -> dump -> build gives the same NUMMAX and PREGUNTA")
