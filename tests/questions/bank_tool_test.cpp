@@ -5,9 +5,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 
+#include "questions/bank_source.h"
+#include "questions/loading.h"
+#include "questions/posix_files.h"
 #include "support/fake_files.h"
+#include "support/game_fixture.h"
 
 namespace qr {
 namespace {
@@ -95,6 +101,38 @@ TEST_F(BankTool, BuildCheckAndDumpRoundTripTheFixtureBank) {
     }
     ASSERT_EQ(run({"dump", path("again")}), 0);
     EXPECT_EQ(out, clean);
+}
+
+TEST_F(BankTool, TheGameLoadsABuiltBankFromDriveAAndFromAPrefix) {
+    ASSERT_EQ(run({"build", QUIZROOM_FIXTURES "/bank15.txt", path("bank")}), 0) << err;
+    // Each question as loading should give it: flag, blank, text; and its answer.
+    std::map<std::string, std::string> fixture;
+    for (const BankQuestion& q :
+         parseBankSource(readFile(QUIZROOM_FIXTURES "/bank15.txt")).questions) {
+        fixture[std::string(1, q.flag) + " " + q.question] = q.answer;
+    }
+    ASSERT_EQ(fixture.size(), 18u);
+    PosixFileSystem files(path("bank"));
+    for (const std::string& prefix : {std::string("A:"), path("bank") + "/"}) {
+        SCOPED_TRACE(prefix);
+        testing::TestGame t(&files);
+        t.console.onPoll = [](TestConsole& console) {
+            throw std::runtime_error("disk error while loading:\n" + console.dump());
+        };
+        t.game.settings.dataPrefix = prefix;
+        t.game.state.questionsPerPlayer = 15;
+        loadQuestions(t.game);
+        EXPECT_EQ(t.game.state.bankSize, 18);
+        std::set<std::string> loaded;
+        for (int k = 1; k <= 15; ++k) {
+            const std::string& question = t.game.state.questionPool[k];
+            const std::string& answer = t.game.state.answerPool[k];
+            loaded.insert(question);
+            ASSERT_TRUE(fixture.count(question)) << "entry " << k << ": " << cp437ToUtf8(question);
+            EXPECT_EQ(cp437ToUtf8(answer), cp437ToUtf8(fixture[question])) << cp437ToUtf8(question);
+        }
+        EXPECT_EQ(loaded.size(), 15u);
+    }
 }
 
 TEST_F(BankTool, ABadSourceIsReportedLineByLineAndWritesNothing) {
