@@ -6,10 +6,11 @@ set(CPACK_PACKAGE_VENDOR "quizroom")
 set(CPACK_PACKAGE_CONTACT "quizroom developers <quizroom@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "MENTALIZA, a Spanish party quiz for the text terminal")
 set(CPACK_PACKAGE_DESCRIPTION
-    "One to four players or teams share one keyboard and answer questions from a bank\n"
-    "on disk against a visible countdown, with tunes, panels and a ranked results table.")
+    "One to four players or teams share one keyboard and answer questions from a bank \
+on disk against a visible countdown, with tunes, panels and a ranked results table.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
