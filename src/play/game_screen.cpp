@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/game.h"
+#include "core/text.h"
 #include "screen/console.h"
 #include "screen/cp437.h"
 #include "screen/frames.h"
@@ -11,14 +12,6 @@
 namespace qr {
 
 namespace {
-
-std::string repeated(std::string_view piece, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) {
-        out += piece;
-    }
-    return out;
-}
 
 // Every fixed row goes through the work line, so it is centred like any text.
 void showRow(Game& game, int row, const std::string& text) {

@@ -6,6 +6,7 @@
 
 #include "core/game.h"
 #include "core/numbers.h"
+#include "core/text.h"
 #include "input/line_editor.h"
 #include "screen/catalogue.h"
 #include "screen/console.h"
@@ -19,14 +20,6 @@ namespace {
 constexpr int kBarLength = 20;
 constexpr int kPercentPerBlock = 5;
 constexpr int kFullBarColour = kBlinking + kYellow;
-
-std::string repeated(std::string_view piece, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) {
-        out += piece;
-    }
-    return out;
-}
 
 std::string rightAligned(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;

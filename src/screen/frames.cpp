@@ -5,6 +5,7 @@
 
 #include "core/game.h"
 #include "core/numbers.h"
+#include "core/text.h"
 #include "screen/console.h"
 #include "screen/cp437.h"
 #include "screen/layout.h"
@@ -12,14 +13,6 @@
 namespace qr {
 
 namespace {
-
-std::string repeated(std::string_view piece, int times) {
-    std::string out;
-    for (int i = 0; i < times; ++i) {
-        out += piece;
-    }
-    return out;
-}
 
 void writeAt(Console& console, int row, int column, std::string_view text) {
     console.moveCursor(row, column, false);

@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text.h"
 #include "support/game_fixture.h"
 
 namespace qr {
 namespace {
 
 using testing::TestGame;
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    while (n-- > 0) out += s;
-    return out;
-}
 
 std::string spaces(int n) {
     return std::string(static_cast<std::size_t>(n), ' ');
@@ -60,10 +55,10 @@ TEST(GameScreen, LaysOutEveryFixedRowInItsColours) {
     t.console.write("left over");
     drawGameScreen(t.game);
 
-    const std::string separator = spaces(5) + "╠" + repeat("═", 66) + "╣" + spaces(7);
-    const std::string boxTop = "┌" + repeat("─", 23) + "┐";
+    const std::string separator = spaces(5) + "╠" + repeated("═", 66) + "╣" + spaces(7);
+    const std::string boxTop = "┌" + repeated("─", 23) + "┐";
     const std::string boxMiddle = "│" + spaces(23) + "│";
-    const std::string boxBottom = "└" + repeat("─", 23) + "┘";
+    const std::string boxBottom = "└" + repeated("─", 23) + "┘";
     const std::string yellowRow(80, 'E');
     std::string panelColours = colours(11, 17, '7');
     panelColours.replace(49, 17, 17, '7');

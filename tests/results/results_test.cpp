@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "support/game_fixture.h"
 
 namespace qr {
@@ -17,12 +18,6 @@ struct Entry {
     int score;
     int possible;
 };
-
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    while (n-- > 0) out += s;
-    return out;
-}
 
 void enterPlayers(TestGame& t, const std::vector<Entry>& entries) {
     t.game.state.playerCount = static_cast<int>(entries.size());
@@ -42,7 +37,7 @@ void showAndContinue(TestGame& t) {
 }
 
 std::string bar(int blocks) {
-    return repeat("█", blocks) + repeat("▒", 20 - blocks);
+    return repeated("█", blocks) + repeated("▒", 20 - blocks);
 }
 
 TEST(Results, RanksByTheExchangeProcedure) {
@@ -121,11 +116,11 @@ TEST(Results, OnePlayerLayout) {
     for (int row = 2; row <= 11; ++row) {
         EXPECT_EQ(t.console.row(row), blank80) << "row " << row;
     }
-    EXPECT_EQ(t.console.text(12, 13, 54), " ╔" + repeat("═", 50) + "╗ ");
+    EXPECT_EQ(t.console.text(12, 13, 54), " ╔" + repeated("═", 50) + "╗ ");
     EXPECT_EQ(t.console.text(13, 14, 52), "║ ANA       :   300 Pts.       " + bar(10) + "║");
     EXPECT_EQ(t.console.text(14, 14, 52), inside);
     EXPECT_EQ(t.console.text(15, 14, 52), "║ POSIBLES  :   600 Pts.         EFECTIVIDAD : 50 %║");
-    EXPECT_EQ(t.console.text(16, 14, 52), "╚" + repeat("═", 50) + "╝");
+    EXPECT_EQ(t.console.text(16, 14, 52), "╚" + repeated("═", 50) + "╝");
     for (int row = 17; row <= 23; ++row) {
         EXPECT_EQ(t.console.row(row), blank80) << "row " << row;
     }

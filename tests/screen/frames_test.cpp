@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/text.h"
 #include "screen/layout.h"
 #include "support/game_fixture.h"
 
@@ -10,18 +11,12 @@ namespace {
 
 using testing::TestGame;
 
-std::string repeat(const std::string& s, int n) {
-    std::string out;
-    while (n-- > 0) out += s;
-    return out;
-}
-
 TEST(Frames, DoubleFrameIsSteppedAndYellow) {
     TestGame t;
     t.console.write("old");
     drawDoubleFrame(t.game);
     EXPECT_EQ(t.console.row(1),
-              std::string(6, ' ') + "╔" + repeat("═", 64) + "╗" + std::string(8, ' '));
+              std::string(6, ' ') + "╔" + repeated("═", 64) + "╗" + std::string(8, ' '));
     EXPECT_EQ(t.console.text(2, 6, 68), "╔╝" + std::string(64, ' ') + "╚╗");
     for (int row = 3; row <= 22; ++row) {
         EXPECT_EQ(t.console.text(row, 6, 1), "║");
@@ -29,7 +24,7 @@ TEST(Frames, DoubleFrameIsSteppedAndYellow) {
     }
     EXPECT_EQ(t.console.text(23, 6, 68), "╚╗" + std::string(64, ' ') + "╔╝");
     EXPECT_EQ(t.console.row(24),
-              std::string(6, ' ') + "╚" + repeat("═", 64) + "╝" + std::string(8, ' '));
+              std::string(6, ' ') + "╚" + repeated("═", 64) + "╝" + std::string(8, ' '));
     EXPECT_EQ(t.console.foregrounds(24).substr(6, 66), std::string(66, 'E'));
     EXPECT_EQ(t.console.foreground(), kYellow);
     EXPECT_FALSE(t.console.cursorVisible());

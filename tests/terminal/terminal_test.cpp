@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "tmux_session.h"
 
 namespace qr::testing {
@@ -30,12 +31,6 @@ class Terminal : public ::testing::Test {
         setrlimit(RLIMIT_CORE, &none);
     }
 };
-
-std::string repeat(const std::string& piece, int times) {
-    std::string out;
-    while (times-- > 0) out += piece;
-    return out;
-}
 
 // Sends keys and waits until the probe has counted them all; gives the log
 // of key codes it shows.
@@ -60,12 +55,13 @@ TEST_F(Terminal, ShowsCodePage437GlyphsInTheirColours) {
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
 
-    EXPECT_EQ(tmux.row(1), std::string(6, ' ') + "╔" + repeat("═", 64) + "╗" + std::string(8, ' '));
-    EXPECT_EQ(tmux.text(24, 7, 66), "╚" + repeat("═", 64) + "╝");
+    EXPECT_EQ(tmux.row(1),
+              std::string(6, ' ') + "╔" + repeated("═", 64) + "╗" + std::string(8, ' '));
+    EXPECT_EQ(tmux.text(24, 7, 66), "╚" + repeated("═", 64) + "╝");
     EXPECT_EQ(tmux.foregrounds(24).substr(6, 66), std::string(66, 'E')) << "frame in yellow";
     EXPECT_EQ(tmux.text(8, 10, 29), "☺☻♥ Ñ ñ ¿ ░▒▓█▄▀ ╔═╗║╚╝ ┌─┐ ⌂");
     EXPECT_EQ(tmux.foregrounds(8).substr(9, 29), std::string(29, 'B')) << "light cyan";
-    EXPECT_EQ(tmux.text(9, 10, 16), repeat("█", 16));
+    EXPECT_EQ(tmux.text(9, 10, 16), repeated("█", 16));
     EXPECT_EQ(tmux.foregrounds(9).substr(9, 16), "0123456789ABCDEF") << "the 16 PC colours";
     // Reverse video: black on light grey.
     const auto cells = tmux.captureCells();
@@ -173,7 +169,7 @@ TEST_F(Terminal, TooSmallShowsANoticeThenTheScreenOnceLargeEnough) {
 
     tmux.resize(80, 24);
     ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
-    EXPECT_EQ(tmux.text(24, 7, 66), "╚" + repeat("═", 64) + "╝") << tmux.dump();
+    EXPECT_EQ(tmux.text(24, 7, 66), "╚" + repeated("═", 64) + "╝") << tmux.dump();
     EXPECT_EQ(tmux.foregrounds(9).substr(9, 16), "0123456789ABCDEF");
 
     tmux.resize(60, 30);
@@ -257,7 +253,8 @@ TEST_F(Terminal, CtrlZSuspendsAndTheResumedProgramRedraws) {
     tmux.sendText("fg");
     tmux.sendKeys({"Enter"});
     ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
-    EXPECT_EQ(tmux.row(1), std::string(6, ' ') + "╔" + repeat("═", 64) + "╗" + std::string(8, ' '))
+    EXPECT_EQ(tmux.row(1),
+              std::string(6, ' ') + "╔" + repeated("═", 64) + "╗" + std::string(8, ' '))
         << tmux.dump();
     tmux.sendKeys({"F5"});
     EXPECT_EQ(keysReceived(tmux, 0, 1), "0,63") << "keys arrive after the resume";
