@@ -276,11 +276,11 @@ void TerminalConsole::drawCell(int row, int column, const Cell& cell) {
     mvadd_wch(originRow_ + row - 1, originColumn_ + column - 1, &out);
 }
 
-bool TerminalConsole::showCursorFromModel() {
+bool TerminalConsole::showCursorFromModel(bool cellsDrawn) {
     // After a write up to column 80 the model's cursor stands at column 81.
     const CursorState wanted{cursorRow(), std::min(cursorColumn(), kScreenColumns),
                              cursorVisible() && cursorRow() <= rowsShown_};
-    if (shownValid_ && wanted == shownCursor_) {
+    if (!cellsDrawn && shownValid_ && wanted == shownCursor_) {
         return false;
     }
     shownCursor_ = wanted;
@@ -328,7 +328,7 @@ void TerminalConsole::present() {
         blinkingCells_ += blinking - blinkingInRow_[r];
         blinkingInRow_[r] = blinking;
     }
-    drew = showCursorFromModel() || drew;
+    drew = showCursorFromModel(drew) || drew;
     shownValid_ = true;
     if (drew) {
         wnoutrefresh(stdscr);

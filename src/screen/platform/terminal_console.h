@@ -58,8 +58,9 @@ class TerminalConsole : public Console {
     short pairFor(int foreground, int background, unsigned& attributes) const;
     void drawCell(int row, int column, const Cell& cell);
     // Moves the terminal's cursor where the model has it; false when
-    // nothing changed.
-    bool showCursorFromModel();
+    // nothing changed. Drawing cells moves curses' cursor, so after any
+    // drawing (cellsDrawn) it is put back even when the model's is unchanged.
+    bool showCursorFromModel(bool cellsDrawn);
     // Waits until the terminal has input, a signal comes or the time is up;
     // false when the time ran out quietly.
     bool waitForInput(double seconds, bool watchInput);
