@@ -22,7 +22,7 @@ void Console::clearScreen() {
     }
     cursorRow_ = 1;
     cursorColumn_ = 1;
-    ++changes_;
+    ++cellChanges_;
 }
 
 void Console::setColours(int foreground, int background) {
@@ -35,19 +35,22 @@ void Console::setColours(int foreground, int background) {
 }
 
 void Console::moveCursor(int row, int column, bool visible) {
-    if (row != kUnchanged) {
-        cursorRow_ = std::clamp(row, 1, kScreenRows);
+    const int newRow = row == kUnchanged ? cursorRow_ : std::clamp(row, 1, kScreenRows);
+    const int newColumn =
+        column == kUnchanged ? cursorColumn_ : std::clamp(column, 1, kScreenColumns);
+    if (newRow != cursorRow_ || newColumn != cursorColumn_ || visible != cursorVisible_) {
+        cursorRow_ = newRow;
+        cursorColumn_ = newColumn;
+        cursorVisible_ = visible;
+        ++changes_;
     }
-    if (column != kUnchanged) {
-        cursorColumn_ = std::clamp(column, 1, kScreenColumns);
-    }
-    cursorVisible_ = visible;
-    ++changes_;
 }
 
 void Console::showCursor(bool visible) {
-    cursorVisible_ = visible;
-    ++changes_;
+    if (visible != cursorVisible_) {
+        cursorVisible_ = visible;
+        ++changes_;
+    }
 }
 
 void Console::lineFeed() {
@@ -66,15 +69,20 @@ void Console::lineFeed() {
         ++cursorRow_;
     }
     cursorColumn_ = 1;
-    ++changes_;
+    ++cellChanges_;
 }
 
 void Console::put(std::uint8_t character) {
     if (cursorColumn_ > kScreenColumns) {
         lineFeed();  // a write past column 80 goes on at the start of the next row
     }
-    screen_.at(cursorRow_, cursorColumn_) = Cell{character, static_cast<std::uint8_t>(foreground_),
-                                                 static_cast<std::uint8_t>(background_)};
+    Cell& cell = screen_.at(cursorRow_, cursorColumn_);
+    const Cell written{character, static_cast<std::uint8_t>(foreground_),
+                       static_cast<std::uint8_t>(background_)};
+    if (cell != written) {
+        cell = written;
+        ++cellChanges_;  // rewriting what a cell already shows changes nothing
+    }
     ++cursorColumn_;
 }
 
@@ -82,10 +90,12 @@ void Console::write(std::string_view text, bool withLineFeed) {
     for (char c : text) {
         put(static_cast<std::uint8_t>(c));
     }
+    if (!text.empty()) {
+        ++changes_;  // the cursor moved on
+    }
     if (withLineFeed) {
         lineFeed();
     }
-    ++changes_;
 }
 
 }  // namespace qr

@@ -112,8 +112,11 @@ class Console {
     void lineFeed();
 
     const ScreenModel& screen() const { return screen_; }
-    // Counts every change to cells or cursor, so a display knows when to redraw.
-    std::uint64_t changeCount() const { return changes_; }
+    // Counts every change to the cells (a write of what a cell already holds
+    // is none), so a display knows when it must compare the screen again.
+    std::uint64_t cellChangeCount() const { return cellChanges_; }
+    // The same, with every move of the cursor or change of its visibility.
+    std::uint64_t changeCount() const { return cellChanges_ + changes_; }
 
     // Returns at once: "" when no key is waiting, one character, or a zero
     // character followed by the scan code of an extended key.
@@ -132,6 +135,7 @@ class Console {
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     bool cursorVisible_ = true;
+    std::uint64_t cellChanges_ = 0;
     std::uint64_t changes_ = 0;
 };
 

@@ -53,6 +53,28 @@ TEST(Console, ClearScreenBlanksInTheCurrentBackground) {
     EXPECT_EQ(console.backgrounds(25), std::string(80, '1'));
 }
 
+TEST(Console, OnlyRealChangesCount) {
+    // The poll loops redraw the countdown and move the cursor back on every
+    // pass; the display must be able to tell that nothing changed.
+    TestConsole console;
+    console.moveCursor(10, 55, false);
+    console.write("20.0");
+    const auto cells = console.cellChangeCount();
+    const auto all = console.changeCount();
+    console.moveCursor(10, 55, false);
+    console.write("20.0");
+    console.moveCursor(10, 59, false);
+    EXPECT_EQ(console.cellChangeCount(), cells);
+    EXPECT_EQ(console.changeCount(), all + 2);  // the cursor moved, then moved back
+    console.moveCursor(10, 55, false);
+    console.write("19.9");
+    EXPECT_EQ(console.cellChangeCount(), cells + 3);  // three of the four cells differ
+    console.setColours(kRed);
+    console.moveCursor(10, 55, false);
+    console.write("1");  // same character, new colour
+    EXPECT_EQ(console.cellChangeCount(), cells + 4);
+}
+
 TEST(TestConsoleKeys, PollReturnsNothingOneCharacterOrAnExtendedCodeOnce) {
     TestConsole console;
     EXPECT_EQ(console.pollKey(), "");

@@ -299,14 +299,14 @@ void TerminalConsole::present() {
     }
     const bool blinkShown = blinkShownAt(elapsed());
     const bool blinkChanged = blinkShown != blinkShown_ && blinkingCells_ > 0;
-    if (shownValid_ && shownChanges_ == changeCount() && !blinkChanged) {
-        return;
-    }
-    shownChanges_ = changeCount();
+    // The poll loops rewrite the same cells on every pass; the rows are
+    // compared only when a cell really changed or the blink turned.
+    const bool cellsMayDiffer = !shownValid_ || shownChanges_ != cellChangeCount() || blinkChanged;
+    shownChanges_ = cellChangeCount();
     blinkShown_ = blinkShown;
     bool drew = false;
     const ScreenModel& model = screen();
-    for (int row = 1; row <= rowsShown_; ++row) {
+    for (int row = 1; cellsMayDiffer && row <= rowsShown_; ++row) {
         const Cell* cells = &model.at(row, 1);
         Cell* shown = &shown_[static_cast<std::size_t>((row - 1) * kScreenColumns)];
         const std::size_t r = static_cast<std::size_t>(row - 1);
