@@ -15,14 +15,10 @@
 #include <sstream>
 #include <thread>
 
+#include "core/text.h"
+
 namespace qr::e2e {
 namespace {
-
-std::string repeat(const std::string& piece, int times) {
-    std::string out;
-    while (times-- > 0) out += piece;
-    return out;
-}
 
 std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
@@ -442,12 +438,12 @@ std::string gameScreenDamage(TmuxSession& tmux) {
             ++c;
         }
     };
-    expect(1, 6, " ╔" + repeat("═", 64) + "╗ ");
+    expect(1, 6, " ╔" + repeated("═", 64) + "╗ ");
     expect(2, 6, "╔╝");
     expect(2, 72, "╚╗");
     for (int row = 3; row <= 22; ++row) {
         if (row == 5 || row == 12) {
-            expect(row, 6, "╠" + repeat("═", 66) + "╣");
+            expect(row, 6, "╠" + repeated("═", 66) + "╣");
         } else {
             expect(row, 6, "║");
             expect(row, 73, "║");
@@ -455,8 +451,8 @@ std::string gameScreenDamage(TmuxSession& tmux) {
     }
     expect(23, 6, "╚╗");
     expect(23, 72, "╔╝");
-    expect(24, 6, " ╚" + repeat("═", 64) + "╝ ");
-    const std::string line23 = repeat("─", 23);
+    expect(24, 6, " ╚" + repeated("═", 64) + "╝ ");
+    const std::string line23 = repeated("─", 23);
     expect(6, 28, "┌" + line23 + "┐");
     expect(7, 28, "│");
     expect(7, 52, "│");

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
 #include "e2e/e2e_support.h"
 
 namespace qr::e2e {
@@ -19,12 +20,6 @@ namespace {
 const std::string kPrompt = " CUANDO ESTE LISTO PULSE  UNA TECLA";
 const std::string kContinue = "PARA CONTINUAR PULSE UNA TECLA";
 const std::string kConfirm = "SI ES CORRECTO PULSE S, SI NO, N";
-
-std::string repeat(const std::string& piece, int times) {
-    std::string out;
-    while (times-- > 0) out += piece;
-    return out;
-}
 
 std::string rightAligned(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -44,7 +39,7 @@ std::string firstResultLine(const std::string& name, int score, int effectivenes
     padded.resize(10, ' ');
     const int blocks = effectiveness / 5;
     return padded + ":" + rightAligned(" " + std::to_string(score), 6) + " Pts." +
-           std::string(7, ' ') + repeat("█", blocks) + repeat("▒", 20 - blocks);
+           std::string(7, ' ') + repeated("█", blocks) + repeated("▒", 20 - blocks);
 }
 
 std::string secondResultLine(int possible, int effectiveness) {
@@ -149,11 +144,11 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
     ASSERT_TRUE(shows(tmux, 6, 34, "PARA EMPEZAR", kTitleWait));
     EXPECT_TRUE(shows(tmux, 5, 33, "PULSE  ESPACIO"));
     EXPECT_TRUE(showsColours(tmux, 5, 33, paint("PULSE  ESPACIO", 'E')));
-    EXPECT_TRUE(shows(tmux, 11, 7, "╔" + repeat("═", 64) + "╗"));
-    EXPECT_TRUE(shows(tmux, 16, 7, "╚" + repeat("═", 64) + "╝"));
+    EXPECT_TRUE(shows(tmux, 11, 7, "╔" + repeated("═", 64) + "╗"));
+    EXPECT_TRUE(shows(tmux, 16, 7, "╚" + repeated("═", 64) + "╝"));
     EXPECT_TRUE(showsColours(tmux, 16, 7, std::string(66, 'E')));
     EXPECT_TRUE(shows(tmux, 3, 1, " ░" + std::string(74, ' ') + "░ "));
-    EXPECT_TRUE(shows(tmux, 21, 26, repeat("░", 13) + "  " + repeat("░", 13)));
+    EXPECT_TRUE(shows(tmux, 21, 26, repeated("░", 13) + "  " + repeated("░", 13)));
     EXPECT_TRUE(showsColours(tmux, 21, 26, std::string(13, '2') + "??" + std::string(13, '2')));
     EXPECT_NE(tmux.text(12, 8, 64).find("█"), std::string::npos) << tmux.dump();
     // The ticker's first frame follows the prompt by one step.
@@ -187,9 +182,9 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
     EXPECT_TRUE(shows(tmux, 11, 9, "LUEGO PULSE RETURN"));
     EXPECT_TRUE(shows(tmux, 13, 9, "PARA CORREGIR USE LA TECLA <-"));
     EXPECT_TRUE(showsColours(tmux, 13, 9, paint("PARA CORREGIR USE LA TECLA <-", 'C')));
-    EXPECT_TRUE(shows(tmux, 21, 31, "┌" + repeat("─", 16) + "┐"));
+    EXPECT_TRUE(shows(tmux, 21, 31, "┌" + repeated("─", 16) + "┐"));
     EXPECT_TRUE(shows(tmux, 22, 31, "│" + std::string(16, ' ') + "│"));
-    EXPECT_TRUE(shows(tmux, 23, 31, "└" + repeat("─", 16) + "┘"));
+    EXPECT_TRUE(shows(tmux, 23, 31, "└" + repeated("─", 16) + "┘"));
     EXPECT_TRUE(showsColours(tmux, 23, 31, std::string(18, 'E')));
     ASSERT_TRUE(editingAt(tmux, 22, 39));
     tmux.sendText("5");
@@ -388,8 +383,8 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
     ASSERT_TRUE(shows(tmux, 24, 25, kContinue));
     EXPECT_TRUE(shows(tmux, 1, 24, "****** TABLA DE RESULTADOS ******"));
     EXPECT_TRUE(showsColours(tmux, 1, 24, paint("****** TABLA DE RESULTADOS ******", '7')));
-    EXPECT_TRUE(shows(tmux, 12, 14, "╔" + repeat("═", 50) + "╗"));
-    EXPECT_TRUE(shows(tmux, 16, 14, "╚" + repeat("═", 50) + "╝"));
+    EXPECT_TRUE(shows(tmux, 12, 14, "╔" + repeated("═", 50) + "╗"));
+    EXPECT_TRUE(shows(tmux, 16, 14, "╚" + repeated("═", 50) + "╝"));
     EXPECT_TRUE(showsColours(tmux, 16, 14, std::string(52, '2')));
     EXPECT_TRUE(shows(tmux, 13, 16, firstResultLine("EVA", score, effectiveness)));
     EXPECT_TRUE(shows(tmux, 14, 15, std::string(50, ' ')));
@@ -425,12 +420,12 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
     EXPECT_TRUE(shows(tmux, 11, 29, "LOS ESTARAN ESPERANDO."));
     EXPECT_TRUE(shows(tmux, 17, 30, "AH, UNA PREGUNTA MAS:"));
     EXPECT_TRUE(showsColours(tmux, 17, 30, paint("AH, UNA PREGUNTA MAS:", '2')));
-    EXPECT_TRUE(shows(tmux, 21, 31, "┌" + repeat("─", 16) + "┐"));
+    EXPECT_TRUE(shows(tmux, 21, 31, "┌" + repeated("─", 16) + "┐"));
     tmux.sendText("n");
     ASSERT_TRUE(shows(tmux, 22, 28, "RESPUESTA NO COMPUTABLE!"));
     EXPECT_TRUE(showsColours(tmux, 22, 28, paint("RESPUESTA NO COMPUTABLE!", '4')));
     EXPECT_TRUE(shows(tmux, 21, 31, std::string(18, ' '))) << "the box is gone meanwhile";
-    ASSERT_TRUE(shows(tmux, 21, 31, "┌" + repeat("─", 16) + "┐")) << "the box back";
+    ASSERT_TRUE(shows(tmux, 21, 31, "┌" + repeated("─", 16) + "┐")) << "the box back";
     EXPECT_TRUE(shows(tmux, 22, 31, "│" + std::string(16, ' ') + "│"));
     EXPECT_TRUE(shows(tmux, 19, 23, "SE DIVIRTIERON? APRENDIERON? (S-N)"));
     EXPECT_TRUE(shows(tmux, 17, 30, "AH, UNA PREGUNTA MAS:"));
@@ -474,7 +469,7 @@ TEST_F(WholeGame, FullScoreThenTheSameParticipantsAgain) {
     EXPECT_TRUE(shows(tmux, 15, 16, secondResultLine(possible, 100)));
     EXPECT_TRUE(showsColours(tmux, 15, 16, paint(secondResultLine(possible, 100), 'E')));
     EXPECT_TRUE(showsColours(tmux, 24, 25, paint(kContinue, 'E')));
-    const std::string top = "╔" + repeat("═", 50) + "╗";
+    const std::string top = "╔" + repeated("═", 50) + "╗";
     EXPECT_TRUE(shows(tmux, 12, 14, std::string(52, ' '))) << "the box blinks off";
     EXPECT_TRUE(shows(tmux, 12, 14, top)) << "and on";
     EXPECT_TRUE(showsColours(tmux, 12, 14, std::string(52, 'E')));
