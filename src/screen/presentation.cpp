@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/game.h"
+#include "core/text.h"
 #include "input/line_editor.h"
 #include "screen/catalogue.h"
 #include "screen/console.h"
@@ -77,10 +78,7 @@ void drawStaircases(Game& game) {
 }
 
 void drawTitleBox(Game& game) {
-    std::string rule;
-    for (int i = 0; i < 64; ++i) {
-        rule += cp437("═");
-    }
+    const std::string rule = repeated(cp437("═"), 64);
     const std::string side = cp437("║");
     showLine(game, 11, cp437("╔") + rule + cp437("╗"));
     for (int row = 12; row <= 15; ++row) {
