@@ -13,20 +13,14 @@ namespace qr {
 
 namespace {
 
-// Every fixed row goes through the work line, so it is centred like any text.
-void showRow(Game& game, int row, const std::string& text) {
-    setWorkLine(game, text);
-    showCentred(game, row, kWorkLine);
-}
-
 // The player box and the answer box share one 25-column shape.
 void showBox(Game& game, int topRow) {
     static const std::string top = cp437("┌") + repeated(cp437("─"), 23) + cp437("┐");
     static const std::string middle = cp437("│") + std::string(23, ' ') + cp437("│");
     static const std::string bottom = cp437("└") + repeated(cp437("─"), 23) + cp437("┘");
-    showRow(game, topRow, top);
-    showRow(game, topRow + 1, middle);
-    showRow(game, topRow + 2, bottom);
+    showCentredText(game, topRow, top);
+    showCentredText(game, topRow + 1, middle);
+    showCentredText(game, topRow + 2, bottom);
 }
 
 }  // namespace
@@ -44,18 +38,18 @@ void drawGameScreen(Game& game) {
     console.setColours(kYellow, kBlack);
     console.clearScreen();
     drawDoubleFrame(game);
-    showRow(game, 5, separator);
+    showCentredText(game, 5, separator);
 
     console.setColours(kRed, kBlack);
     showBox(game, 6);
 
     console.setColours(kGreen, kBlack);
-    showRow(game, 9, smallTop);
-    showRow(game, 10, smallMiddle);
-    showRow(game, 11, smallBottom);
+    showCentredText(game, 9, smallTop);
+    showCentredText(game, 10, smallMiddle);
+    showCentredText(game, 11, smallBottom);
 
     console.setColours(kYellow, kBlack);
-    showRow(game, 12, separator);
+    showCentredText(game, 12, separator);
 
     console.setColours(kLightRed, kBlack);
     showBox(game, 20);

@@ -36,11 +36,6 @@ void clearQuestionArea(Game& game) {
     }
 }
 
-void showText(Game& game, int row, std::string text) {
-    setWorkLine(game, std::move(text));
-    showCentred(game, row, kWorkLine);
-}
-
 // The first character of a question tells whether it needs the players'
 // graphic material; anything but a digit 1 to 9 means it does not.
 bool needsGraphics(const std::string& question) {
@@ -68,20 +63,21 @@ void playTurn(Game& game) {
     console.setColours(kYellow);
     // Name (10 characters), value and unit make 23 characters: exactly the
     // inside of the player box.
-    showText(game, kNameRow,
-             state.players[player].name + ", POR" + textNumber(state.questionValue) + " PTS.");
+    showCentredText(
+        game, kNameRow,
+        state.players[player].name + ", POR" + textNumber(state.questionValue) + " PTS.");
 
     clearQuestionArea(game);
     if (graphic) {
         console.setColours(kGreen);
-        showText(game, kQuestionRows[0],
-                 state.players[player].name + ", TENGA LISTO EL EQUIPO GRAFICO");
+        showCentredText(game, kQuestionRows[0],
+                        state.players[player].name + ", TENGA LISTO EL EQUIPO GRAFICO");
     }
 
     // Keys typed during the last feedback must not start this turn.
     flushKeyboard(game);
     console.setColours(kCyan);
-    showText(game, kPromptRow, " CUANDO ESTE LISTO PULSE  UNA TECLA");
+    showCentredText(game, kPromptRow, " CUANDO ESTE LISTO PULSE  UNA TECLA");
     console.setColours(kYellow);
     console.moveCursor(kClockRow, kClockColumn, false);
     console.write(tenthsPattern(state.timeLimit));

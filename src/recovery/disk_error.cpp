@@ -13,10 +13,8 @@ void reportDiskError(Game& game) {
     Console& console = game.console;
     drawDoubleFrame(game);
     console.setColours(kBlack, kLightGrey);
-    setWorkLine(game, "ERROR EN LA DISKETERA");
-    showCentred(game, 10, kWorkLine);
-    setWorkLine(game, "CUANDO ESTE SOLUCIONADO PULSE RETURN");
-    showCentred(game, 12, kWorkLine);
+    showCentredText(game, 10, "ERROR EN LA DISKETERA");
+    showCentredText(game, 12, "CUANDO ESTE SOLUCIONADO PULSE RETURN");
     console.setColours(kLightGrey, kBlack);
     console.showCursor(false);
     // Any key will do, and one typed before the screen appeared counts too.

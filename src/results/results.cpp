@@ -31,11 +31,6 @@ std::string paddedName(const std::string& name) {
     return out;
 }
 
-void showLine(Game& game, int row, std::string text) {
-    setWorkLine(game, std::move(text));
-    showCentred(game, row, kWorkLine);
-}
-
 // Player numbers best first, by the pairwise exchange the table has always
 // used: ties are never swapped, yet a later swap can reorder them.
 void rankPlayers(GameState& state, int count) {
@@ -79,7 +74,7 @@ void drawResultBox(Game& game, int top) {
         cp437("╚") + rule + cp437("╝"),
     };
     for (int i = 0; i < 5; ++i) {
-        showLine(game, top + i, rows[i]);
+        showCentredText(game, top + i, rows[i]);
     }
 }
 
@@ -92,7 +87,7 @@ void showResults(Game& game) {
     // The heading keeps whatever foreground the screen before left.
     console.setColours(console.foreground(), kBlack);
     console.clearScreen();
-    showLine(game, 1, "****** TABLA DE RESULTADOS ******");
+    showCentredText(game, 1, "****** TABLA DE RESULTADOS ******");
 
     for (int position = 0; position < count; ++position) {
         console.setColours(position + kGreen);
@@ -117,16 +112,17 @@ void showResults(Game& game) {
 
         first += " Pts." + std::string(7, ' ') + repeated(fullBlock, blocks) +
                  repeated(shadedBlock, kBarLength - blocks);
-        showLine(game, top + 1, first);
+        showCentredText(game, top + 1, first);
 
         const std::string percent = "  " + textNumber(player.effectiveness) + " %";
-        showLine(game, top + 3,
-                 "POSIBLES  :" + rightAligned(textNumber(player.possiblePoints), 6) + " Pts." +
-                     std::string(9, ' ') + "EFECTIVIDAD :" + percent.substr(percent.size() - 5));
+        showCentredText(game, top + 3,
+                        "POSIBLES  :" + rightAligned(textNumber(player.possiblePoints), 6) +
+                            " Pts." + std::string(9, ' ') +
+                            "EFECTIVIDAD :" + percent.substr(percent.size() - 5));
     }
 
     flushKeyboard(game);
-    showLine(game, 24, "PARA CONTINUAR PULSE UNA TECLA");
+    showCentredText(game, 24, "PARA CONTINUAR PULSE UNA TECLA");
     while (console.pollKey().empty()) {
     }
 }

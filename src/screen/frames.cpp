@@ -58,8 +58,7 @@ void drawInputBox(Game& game) {
     };
     game.console.setColours(kYellow, kBlack);
     for (int i = 0; i < 3; ++i) {
-        setWorkLine(game, rows[i]);
-        showCentred(game, 21 + i, kWorkLine);
+        showCentredText(game, 21 + i, rows[i]);
     }
 }
 

@@ -23,6 +23,11 @@ void showCentred(Game& game, int row, int index) {
     console.write(text);
 }
 
+void showCentredText(Game& game, int row, std::string text) {
+    setWorkLine(game, std::move(text));
+    showCentred(game, row, kWorkLine);
+}
+
 void showWrapped(Game& game, int row, int column, int index) {
     const std::string& text = game.catalogue[index];
     Console& console = game.console;

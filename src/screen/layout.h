@@ -3,6 +3,7 @@
 // All three write in the colours in effect and leave the cursor's
 // visibility alone.
 
+#include <string>
 #include <string_view>
 
 namespace qr {
@@ -15,6 +16,8 @@ int roundHalfUp(double value);
 int centringColumn(int length);
 
 void showCentred(Game& game, int row, int index);
+// Puts a text of the caller's into the work line and centres it on the row.
+void showCentredText(Game& game, int row, std::string text);
 void showWrapped(Game& game, int row, int column, int index);
 void blankField(Game& game, int row, int column, int width);
 

@@ -41,11 +41,6 @@ void pause(Game& game, int times) {
     }
 }
 
-void showLine(Game& game, int row, std::string text) {
-    setWorkLine(game, std::move(text));
-    showCentred(game, row, kWorkLine);
-}
-
 void companySequence(Game& game) {
     Console& console = game.console;
     console.setColours(kCyan, kBlack);
@@ -53,7 +48,7 @@ void companySequence(Game& game) {
     openingTune(game.sound);
     // Each row enters on row 24 and the line feed lifts the art by one.
     for (const char* row : kCompanyArt) {
-        showLine(game, 24, cp437(row));
+        showCentredText(game, 24, cp437(row));
         pause(game, 2);
         console.lineFeed();
     }
@@ -80,11 +75,11 @@ void drawStaircases(Game& game) {
 void drawTitleBox(Game& game) {
     const std::string rule = repeated(cp437("═"), 64);
     const std::string side = cp437("║");
-    showLine(game, 11, cp437("╔") + rule + cp437("╗"));
+    showCentredText(game, 11, cp437("╔") + rule + cp437("╗"));
     for (int row = 12; row <= 15; ++row) {
-        showLine(game, row, side + std::string(64, ' ') + side);
+        showCentredText(game, row, side + std::string(64, ' ') + side);
     }
-    showLine(game, 16, cp437("╚") + rule + cp437("╝"));
+    showCentredText(game, 16, cp437("╚") + rule + cp437("╝"));
 }
 
 // The rights notice runs along row 23, one character every pause, until a
@@ -126,10 +121,10 @@ void runPresentation(Game& game) {
     game.console.setColours(kYellow, kBlack);
     drawTitleBox(game);
     showTitleRows(game, 12);
-    showLine(game, 5, "PULSE  ESPACIO");
+    showCentredText(game, 5, "PULSE  ESPACIO");
     // Keys pressed while the opening ran must not skip the title.
     flushKeyboard(game);
-    showLine(game, 6, "PARA EMPEZAR");
+    showCentredText(game, 6, "PARA EMPEZAR");
 
     runTicker(game);
 }
