@@ -35,8 +35,7 @@ void refuseNo(Game& game) {
         game.sound.beep();
         game.console.setColours(kRed);
         showCentred(game, 22, kNotAcceptable);
-        shortPause(game);
-        shortPause(game);
+        shortPauses(game, 2);
         blankField(game, 22, 25, 30);
     }
     drawInputBox(game);

@@ -89,9 +89,7 @@ void wrongSequence(Game& game, bool nothingTyped) {
     wrongTune(game.sound);
     game.console.setColours(kRed);
     typeMessage(game, kAnswerRow, message, kLeaderOutline);
-    for (int i = 0; i < kWrongPauses; ++i) {
-        shortPause(game);
-    }
+    shortPauses(game, kWrongPauses);
     clearField(game);
     revealAnswer(game);
     closingWait(game);

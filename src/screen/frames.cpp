@@ -119,4 +119,10 @@ void shortPause(Game& game) {
     console.sleepUntil(start + kShortPause);
 }
 
+void shortPauses(Game& game, int times) {
+    for (int i = 0; i < times; ++i) {
+        shortPause(game);
+    }
+}
+
 }  // namespace qr

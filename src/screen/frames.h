@@ -14,6 +14,8 @@ void typeMessage(Game& game, int row, int index, int leaderChar);
 void fillBlock(Game& game, int characterCode, int column, int top, int width, int bottom);
 void showTitleRows(Game& game, int row);
 void shortPause(Game& game);
+// times pauses in a row.
+void shortPauses(Game& game, int times);
 
 constexpr double kShortPause = 0.15;
 

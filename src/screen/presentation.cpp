@@ -35,12 +35,6 @@ constexpr int kTickerRow = 23;
 constexpr std::array<int, 15> kLogoShades = {176, 177, 178, 219, 176, 177, 178, 219,
                                              176, 177, 178, 219, 176, 177, 178};
 
-void pause(Game& game, int times) {
-    for (int i = 0; i < times; ++i) {
-        shortPause(game);
-    }
-}
-
 void companySequence(Game& game) {
     Console& console = game.console;
     console.setColours(kCyan, kBlack);
@@ -49,17 +43,17 @@ void companySequence(Game& game) {
     // Each row enters on row 24 and the line feed lifts the art by one.
     for (const char* row : kCompanyArt) {
         showCentredText(game, 24, cp437(row));
-        pause(game, 2);
+        shortPauses(game, 2);
         console.lineFeed();
     }
     console.moveCursor(24, kUnchanged, false);
     for (int i = 0; i < 15; ++i) {
         console.lineFeed();
-        pause(game, 2);
+        shortPauses(game, 2);
     }
     showCentred(game, 12, kSociedadAnonima);
     showCentred(game, 14, kPresenta);
-    pause(game, 20);
+    shortPauses(game, 20);
     console.clearScreen();
 }
 
