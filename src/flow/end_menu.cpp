@@ -100,8 +100,7 @@ void runFarewell(Game& game) {
     console.setColours(kLightGrey);
     console.showCursor(false);
     flushKeyboard(game);
-    while (console.pollKey().empty()) {
-    }
+    waitForKey(game);
 }
 
 }  // namespace qr

@@ -38,6 +38,11 @@ void flushKeyboard(Game& game) {
     }
 }
 
+void waitForKey(Game& game) {
+    while (game.console.pollKey().empty()) {
+    }
+}
+
 LineResult editLine(Game& game, const LineRequest& request) {
     Console& console = game.console;
     LineResult result;

@@ -24,6 +24,8 @@ struct LineResult {
 
 // Exactly ten polls without waiting, whatever they return.
 void flushKeyboard(Game& game);
+// Polls until any key comes (an extended one too) and throws it away.
+void waitForKey(Game& game);
 LineResult editLine(Game& game, const LineRequest& request);
 
 }  // namespace qr

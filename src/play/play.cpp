@@ -36,17 +36,6 @@ void clearQuestionArea(Game& game) {
     }
 }
 
-// The first character of a question tells whether it needs the players'
-// graphic material; anything but a digit 1 to 9 means it does not.
-bool needsGraphics(const std::string& question) {
-    return !question.empty() && question[0] >= '1' && question[0] <= '9';
-}
-
-void waitForAnyKey(Console& console) {
-    while (console.pollKey().empty()) {
-    }
-}
-
 void playTurn(Game& game) {
     GameState& state = game.state;
     Console& console = game.console;
@@ -56,7 +45,7 @@ void playTurn(Game& game) {
     state.currentQuestion = state.playerCount * state.round + player;
     state.questionValue = state.pointsTable[player][state.round + 1];
     const std::string& question = state.questionPool[state.currentQuestion];
-    const bool graphic = needsGraphics(question);
+    const bool graphic = questionFlag(question) != 0;
     state.players[player].possiblePoints += state.questionValue;
 
     blankField(game, kNameRow, 30, 21);
@@ -82,7 +71,7 @@ void playTurn(Game& game) {
     console.moveCursor(kClockRow, kClockColumn, false);
     console.write(tenthsPattern(state.timeLimit));
     beepTick(game.sound);
-    waitForAnyKey(console);
+    waitForKey(game);
 
     clearQuestionArea(game);
     blankField(game, kPromptRow, kQuestionColumn, 60);
@@ -107,6 +96,13 @@ void playTurn(Game& game) {
 }
 
 }  // namespace
+
+int questionFlag(std::string_view question) {
+    if (question.empty() || question[0] < '0' || question[0] > '9') {
+        return 0;
+    }
+    return question[0] - '0';
+}
 
 void buildPointsTable(Game& game) {
     GameState& state = game.state;

@@ -58,13 +58,6 @@ std::string normalizeText(std::string_view text) {
     return out;
 }
 
-int questionFlag(std::string_view question) {
-    if (question.empty() || question[0] < '0' || question[0] > '9') {
-        return 0;
-    }
-    return question[0] - '0';
-}
-
 void showLoadingScreen(Game& game) {
     drawStandardScreen(game);  // leaves the red the texts are shown in
     showCentred(game, 10, kWaitText);

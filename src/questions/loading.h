@@ -15,8 +15,5 @@ void showLoadingScreen(Game& game);
 // Capitals for a to z, "Ñ" for "@", trailing blanks cut (a text of blanks
 // keeps one).
 std::string normalizeText(std::string_view text);
-// The flag at the head of a loaded question: its first character as a digit,
-// 0 when that is anything but a digit. Not 0 means graphic material is needed.
-int questionFlag(std::string_view question);
 
 }  // namespace qr

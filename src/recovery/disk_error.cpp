@@ -1,6 +1,7 @@
 #include "recovery/disk_error.h"
 
 #include "core/game.h"
+#include "input/line_editor.h"
 #include "play/game_screen.h"
 #include "screen/catalogue.h"
 #include "screen/console.h"
@@ -18,8 +19,7 @@ void reportDiskError(Game& game) {
     console.setColours(kLightGrey, kBlack);
     console.showCursor(false);
     // Any key will do, and one typed before the screen appeared counts too.
-    while (console.pollKey().empty()) {
-    }
+    waitForKey(game);
     drawGameScreen(game);
 }
 

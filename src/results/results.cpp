@@ -123,8 +123,7 @@ void showResults(Game& game) {
 
     flushKeyboard(game);
     showCentredText(game, 24, "PARA CONTINUAR PULSE UNA TECLA");
-    while (console.pollKey().empty()) {
-    }
+    waitForKey(game);
 }
 
 }  // namespace qr

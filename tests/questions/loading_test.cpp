@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "play/play.h"
 #include "support/fake_files.h"
 #include "support/game_fixture.h"
 
