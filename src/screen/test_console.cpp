@@ -35,6 +35,10 @@ std::string TestConsole::pollKey() {
 }
 
 void TestConsole::sleepUntil(double clockValue) {
+    ++pauses_;
+    if (onPause) {
+        onPause(*this);
+    }
     if (clockValue > now_) {
         now_ = clockValue;
     }

@@ -22,6 +22,9 @@ class TestConsole : public Console {
     // Called at every poll before a key is taken, so a test can type in
     // answer to what the screen shows.
     std::function<void(TestConsole&)> onPoll;
+    // Called at every wait before the clock moves on: the game draws without
+    // polling there, so this is where a test sees an animation's frames.
+    std::function<void(TestConsole&)> onPause;
 
     // Keys due at a virtual time are delivered in order by the first polls at
     // or after that time.
@@ -38,6 +41,7 @@ class TestConsole : public Console {
     void sleepUntil(double clockValue) override;
 
     long polls() const { return polls_; }
+    long pauses() const { return pauses_; }
 
     // The 80 cells of a row as UTF-8.
     std::string row(int row) const;
@@ -57,6 +61,7 @@ class TestConsole : public Console {
     };
     double now_;
     long polls_ = 0;
+    long pauses_ = 0;
     std::deque<Key> keys_;
 };
 

@@ -122,7 +122,7 @@ struct Farewell {
                 for (int r = 1; r <= 24; ++r) asked.back().push_back(inner(c, r));
             }
         };
-        t.console.onPause = [this](testing::PausingConsole& c) {
+        t.console.onPause = [this](TestConsole& c) {
             refusalRows.push_back(inner(c, 22));
             refusalColours.push_back(c.foregrounds(22).substr(27, 24));
         };

@@ -1,6 +1,5 @@
 #pragma once
-// A test console that lets a test look at the screen at every pause, where
-// the game draws without polling (pauses move the virtual clock only).
+// Helpers for the tests of the end menu, farewell and presentation.
 
 #include <functional>
 #include <string>
@@ -14,35 +13,8 @@
 
 namespace qr::testing {
 
-class PausingConsole : public TestConsole {
-  public:
-    // Called at each wait before the clock moves on.
-    std::function<void(PausingConsole&)> onPause;
-
-    void sleepUntil(double clockValue) override {
-        ++pauses_;
-        if (onPause) {
-            onPause(*this);
-        }
-        TestConsole::sleepUntil(clockValue);
-    }
-    int pauses() const { return pauses_; }
-
-  private:
-    int pauses_ = 0;
-};
-
-struct PausingGame {
-    explicit PausingGame(FileSystem* files = nullptr)
-        : game(console, sound, files ? *files : none) {
-        loadCatalogue(game);
-    }
-
-    PausingConsole console;
-    RecordingSound sound{[this] { return console.clock(); }};
-    NoFiles none;
-    Game game;
-};
+// Pauses are watched through TestConsole::onPause.
+using PausingGame = TestGame;
 
 // The times of every beep the game sounded.
 inline std::vector<double> beepTimes(const RecordingSound& sound) {

@@ -77,7 +77,7 @@ TEST_P(Sequences, TuneMessagesAnswerPointsAndLength) {
     drawIntoThird(turn.t.game, 0);
     giveFeedback(turn.t.game, c.verdict, c.typed);
 
-    const auto& film = turn.t.console.film;
+    const auto& film = turn.t.film;
     auto at = film.begin();
     for (const auto& want : c.shown) {
         at = std::find_if(at, film.end(), [&](const FieldFrame& f) { return f.text == want.text; });
@@ -210,7 +210,7 @@ TEST(Praise, ComesFromTheLastNumberDrawnAndDrawsNoNewOne) {
         RandomGenerator untouched = turn.t.game.random;
         for (int answer = 1; answer <= 2; ++answer) {
             giveFeedback(turn.t.game, Verdict::correct, "MADRID");
-            const FieldFrame* last = &turn.t.console.film.back();
+            const FieldFrame* last = &turn.t.film.back();
             EXPECT_EQ(last->text, praises[third]) << "third " << third << ", answer " << answer;
         }
         EXPECT_EQ(turn.t.game.random.last(), untouched.last());

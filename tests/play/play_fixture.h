@@ -28,20 +28,6 @@ struct FieldFrame {
     }
 };
 
-class FilmingConsole : public TestConsole {
-  public:
-    void sleepUntil(double clockValue) override {
-        std::string cells;
-        for (int c = 30; c < 50; ++c) cells += static_cast<char>(screen().at(21, c).character);
-        FieldFrame frame{clock(), text(21, 30, 20), cells, foregrounds(21).substr(29, 20)};
-        if (film.empty() || !(film.back() == frame)) {
-            film.push_back(frame);
-        }
-        TestConsole::sleepUntil(clockValue);
-    }
-    std::vector<FieldFrame> film;
-};
-
 // The panel of the player whose points are being counted, as it stood when
 // each tick sounded.
 struct PanelAtTone {
@@ -53,7 +39,7 @@ struct PanelAtTone {
 
 class PanelSound : public RecordingSound {
   public:
-    PanelSound(FilmingConsole& console, const Game*& game)
+    PanelSound(TestConsole& console, const Game*& game)
         : RecordingSound([&console] { return console.clock(); }), console_(console), game_(game) {}
     void playTone(double frequency, double ticks) override {
         RecordingSound::playTone(frequency, ticks);
@@ -68,7 +54,7 @@ class PanelSound : public RecordingSound {
     std::vector<PanelAtTone> tones;
 
   private:
-    FilmingConsole& console_;
+    TestConsole& console_;
     const Game*& game_;
 };
 
@@ -76,6 +62,7 @@ struct PlayTable {
     explicit PlayTable(int players = 1, int questionsPerPlayer = 15, int timeLimit = 20)
         : game(console, sound, files) {
         watched = &game;
+        console.onPause = [this](TestConsole& c) { filmAnswerField(c); };
         loadCatalogue(game);
         auto& state = game.state;
         state.playerCount = players;
@@ -96,8 +83,21 @@ struct PlayTable {
         return roots[(n - 1) % 5] + std::string(1, static_cast<char>('A' + (n - 1) / 5));
     }
 
+    // The answer field at every pause, each frame once.
+    void filmAnswerField(TestConsole& c) {
+        std::string cells;
+        for (int column = 30; column < 50; ++column) {
+            cells += static_cast<char>(c.screen().at(21, column).character);
+        }
+        FieldFrame frame{c.clock(), c.text(21, 30, 20), cells, c.foregrounds(21).substr(29, 20)};
+        if (film.empty() || !(film.back() == frame)) {
+            film.push_back(frame);
+        }
+    }
+
     const Game* watched = nullptr;
-    FilmingConsole console;
+    std::vector<FieldFrame> film;
+    TestConsole console;
     PanelSound sound{console, watched};
     NoFiles files;
     Game game;

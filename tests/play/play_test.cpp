@@ -260,7 +260,7 @@ TEST(PlayGame, TimeoutWrongAndCloseAnswersShowTheirFeedbackAndScore) {
     });
     playGame(t.game);
     const auto& state = t.game.state;
-    const auto& film = t.console.film;
+    const auto& film = t.film;
     struct Expect {
         int turn;
         std::string message;
@@ -300,7 +300,7 @@ TEST(PlayGame, EveryCorrectAnswerOfAGameShowsTheSamePraise) {
         driver.keyDelay = 0.01;
         playGame(t.game);
         std::set<std::string> shown;
-        for (const auto& f : t.console.film) {
+        for (const auto& f : t.film) {
             for (const auto& p : praises) {
                 if (f.text == p)
                     shown.insert(p);

@@ -43,7 +43,7 @@ struct Opening {
     std::vector<std::vector<std::string>> atPause;
 
     void run(double keyAfter = kOpening + 1.0) {
-        t.console.onPause = [this](testing::PausingConsole& c) {
+        t.console.onPause = [this](TestConsole& c) {
             if (atPause.size() < 60)
                 atPause.push_back(screenRows(c));
         };

@@ -89,30 +89,21 @@ TEST(Frames, TypeMessageTakesTwentyPausesAndCentresTheText) {
 TEST(Frames, TypeMessageLeaderFollowsTheStepsPastAShortText) {
     // Watch the field during each pause: the leader is on screen exactly then.
     std::vector<int> leaderColumns;
-    class Spy : public TestConsole {
-      public:
-        std::vector<int>* out = nullptr;
-        void sleepUntil(double value) override {
-            for (int c = 30; c <= 50; ++c) {
-                if (screen().at(21, c).character == 2) {
-                    out->push_back(c);
-                }
+    TestGame t;
+    t.console.onPause = [&](TestConsole& c) {
+        for (int column = 30; column <= 50; ++column) {
+            if (c.screen().at(21, column).character == 2) {
+                leaderColumns.push_back(column);
             }
-            TestConsole::sleepUntil(value);
         }
-    } spy;
-    spy.out = &leaderColumns;
-    testing::NoFiles files;
-    RecordingSound sound;
-    Game game(spy, sound, files);
-    loadCatalogue(game);
-    setWorkLine(game, cp437("MUY BIEN!"));
-    typeMessage(game, 21, kWorkLine, 2);
+    };
+    setWorkLine(t.game, cp437("MUY BIEN!"));
+    typeMessage(t.game, 21, kWorkLine, 2);
     ASSERT_EQ(leaderColumns.size(), 20u);
     const std::vector<int> expected = {30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
                                        40, 41, 42, 43, 44, 45, 45, 46, 47, 48};
     EXPECT_EQ(leaderColumns, expected);
-    EXPECT_EQ(spy.text(21, 30, 21), "      MUY BIEN!      ");
+    EXPECT_EQ(t.console.text(21, 30, 21), "      MUY BIEN!      ");
 }
 
 TEST(Frames, TypeMessageWithTwentyCharactersHasNoLeadingBlanks) {
