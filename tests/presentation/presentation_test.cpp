@@ -198,7 +198,7 @@ TEST(Presentation, TickerMovesOneCharacterAPauseAndRepeatsAfter104) {
     Opening o;
     struct Frame {
         std::string row;
-        int pauses;
+        long pauses;
     };
     std::map<long, Frame> frames;  // by ticker step, from 1
     o.t.console.onPoll = [&](TestConsole& c) {
