@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "core/game.h"
+#include "game/game.h"
+#include "layout/frames.h"
 #include "questions/data_files.h"
 #include "screen/catalogue.h"
 #include "screen/cp437.h"
-#include "screen/frames.h"
 #include "screen/platform/terminal_console.h"
 #include "sound/sound_device.h"
 

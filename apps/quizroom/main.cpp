@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/game.h"
 #include "flow/main_loop.h"
+#include "game/game.h"
 #include "questions/posix_files.h"
 #include "screen/platform/terminal_console.h"
 #include "sound/platform/sound_output.h"

@@ -1,11 +1,11 @@
 #include "flow/end_menu.h"
 
-#include "core/game.h"
+#include "game/game.h"
 #include "input/confirm.h"
 #include "input/line_editor.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "screen/console.h"
-#include "screen/frames.h"
-#include "screen/layout.h"
 #include "sound/sound_device.h"
 
 namespace qr {

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "core/game.h"
 #include "flow/end_menu.h"
+#include "game/game.h"
 #include "play/play.h"
+#include "presentation/presentation.h"
 #include "questions/loading.h"
 #include "results/results.h"
 #include "screen/console.h"
-#include "screen/presentation.h"
 #include "setup/setup.h"
 #include "sound/cues.h"
 

@@ -1,6 +1,6 @@
 #include "input/confirm.h"
 
-#include "core/game.h"
+#include "game/game.h"
 #include "input/line_editor.h"
 #include "screen/console.h"
 

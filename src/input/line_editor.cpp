@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/game.h"
 #include "core/numbers.h"
+#include "game/game.h"
 #include "screen/console.h"
 #include "sound/cues.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/game.h"
+#include "game/game.h"
 #include "input/line_editor.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "screen/console.h"
-#include "screen/frames.h"
-#include "screen/layout.h"
 #include "sound/cues.h"
 
 namespace qr {

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "core/game.h"
 #include "core/text.h"
+#include "game/game.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "screen/console.h"
 #include "screen/cp437.h"
-#include "screen/frames.h"
-#include "screen/layout.h"
 
 namespace qr {
 

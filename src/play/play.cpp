@@ -5,15 +5,15 @@
 #include <string>
 #include <utility>
 
-#include "core/game.h"
 #include "core/numbers.h"
+#include "game/game.h"
 #include "input/line_editor.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "play/evaluate.h"
 #include "play/feedback.h"
 #include "play/game_screen.h"
 #include "screen/console.h"
-#include "screen/frames.h"
-#include "screen/layout.h"
 #include "sound/cues.h"
 
 namespace qr {

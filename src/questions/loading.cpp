@@ -4,12 +4,12 @@
 #include <memory>
 #include <optional>
 
-#include "core/game.h"
+#include "game/game.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "questions/data_files.h"
 #include "recovery/disk_error.h"
 #include "screen/console.h"
-#include "screen/frames.h"
-#include "screen/layout.h"
 
 namespace qr {
 namespace {

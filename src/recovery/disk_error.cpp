@@ -1,12 +1,12 @@
 #include "recovery/disk_error.h"
 
-#include "core/game.h"
+#include "game/game.h"
 #include "input/line_editor.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "play/game_screen.h"
 #include "screen/catalogue.h"
 #include "screen/console.h"
-#include "screen/frames.h"
-#include "screen/layout.h"
 
 namespace qr {
 

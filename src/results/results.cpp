@@ -4,14 +4,14 @@
 #include <string>
 #include <utility>
 
-#include "core/game.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "game/game.h"
 #include "input/line_editor.h"
+#include "layout/layout.h"
 #include "screen/catalogue.h"
 #include "screen/console.h"
 #include "screen/cp437.h"
-#include "screen/layout.h"
 
 namespace qr {
 

@@ -1,6 +1,5 @@
 #include "screen/catalogue.h"
 
-#include "core/game.h"
 #include "screen/cp437.h"
 
 namespace qr {
@@ -83,14 +82,6 @@ const std::array<std::string, kCatalogueSize>& storedTexts() {
         return out;
     }();
     return texts;
-}
-
-void loadCatalogue(Game& game) {
-    game.catalogue.texts = storedTexts();
-}
-
-void setWorkLine(Game& game, std::string text) {
-    game.catalogue.workLine() = std::move(text);
 }
 
 }  // namespace qr

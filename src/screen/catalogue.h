@@ -19,13 +19,7 @@ struct TextCatalogue {
     std::string& workLine() { return texts[kWorkLine]; }
 };
 
-struct Game;
-
 // The stored texts in index order (code page 437).
 const std::array<std::string, kCatalogueSize>& storedTexts();
-// Fills every slot from the stored texts, the work line included.
-void loadCatalogue(Game& game);
-// Puts a text of the caller's into the work line.
-void setWorkLine(Game& game, std::string text);
 
 }  // namespace qr

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "core/game.h"
 #include "core/numbers.h"
+#include "game/game.h"
 #include "input/confirm.h"
 #include "input/line_editor.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "screen/console.h"
-#include "screen/frames.h"
-#include "screen/layout.h"
 
 namespace qr {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "flow/pausing_console.h"
+#include "layout/layout.h"
 #include "screen/console.h"
-#include "screen/layout.h"
 
 namespace qr {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game.h"
+#include "game/game.h"
 #include "screen/catalogue.h"
 #include "screen/test_console.h"
 #include "sound/recording_sound.h"

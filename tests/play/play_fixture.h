@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game.h"
+#include "game/game.h"
 #include "screen/catalogue.h"
 #include "screen/cp437.h"
 #include "screen/test_console.h"

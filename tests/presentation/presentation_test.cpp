@@ -1,4 +1,4 @@
-#include "screen/presentation.h"
+#include "presentation/presentation.h"
 
 #include <gtest/gtest.h>
 

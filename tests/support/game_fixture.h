@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/game.h"
+#include "game/game.h"
 #include "questions/data_files.h"
 #include "screen/catalogue.h"
 #include "screen/cp437.h"

@@ -1,9 +1,9 @@
-#include "screen/layout.h"
+#include "layout/layout.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/game.h"
+#include "game/game.h"
 #include "screen/console.h"
 
 namespace qr {

@@ -1,14 +1,14 @@
-#include "screen/frames.h"
+#include "layout/frames.h"
 
 #include <algorithm>
 #include <string>
 
-#include "core/game.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "game/game.h"
+#include "layout/layout.h"
 #include "screen/console.h"
 #include "screen/cp437.h"
-#include "screen/layout.h"
 
 namespace qr {
 

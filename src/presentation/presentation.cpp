@@ -1,16 +1,16 @@
-#include "screen/presentation.h"
+#include "presentation/presentation.h"
 
 #include <array>
 #include <string>
 
-#include "core/game.h"
 #include "core/text.h"
+#include "game/game.h"
 #include "input/line_editor.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "screen/catalogue.h"
 #include "screen/console.h"
 #include "screen/cp437.h"
-#include "screen/frames.h"
-#include "screen/layout.h"
 #include "sound/cues.h"
 
 namespace qr {

@@ -3,6 +3,7 @@
 // and the platform it plays on. Every stage is a free function over it.
 
 #include <string>
+#include <utility>
 
 #include "core/game_state.h"
 #include "core/random.h"
@@ -32,5 +33,15 @@ struct Game {
     TextCatalogue catalogue;
     RandomGenerator random;
 };
+
+// Fills every catalogue slot from the stored texts, the work line included.
+inline void loadCatalogue(Game& game) {
+    game.catalogue.texts = storedTexts();
+}
+
+// Puts a text of the caller's into the work line.
+inline void setWorkLine(Game& game, std::string text) {
+    game.catalogue.workLine() = std::move(text);
+}
 
 }  // namespace qr
