@@ -1,0 +1,4 @@
+#pragma once
+// A path past the folders.
+#include "../core/game_state.h"
+#include "screen/console.h"
