@@ -128,7 +128,10 @@ std::size_t answer(Terminal& t, const std::string& prompt, std::size_t from,
 // one cursor move to the first of them; the mean over the ticker's cycle.
 double leastTickerBytes() {
     const auto& texts = qr::storedTexts();
-    const std::string notice = texts[38] + texts[39] + texts[40];
+    std::string notice;
+    for (qr::Text line : qr::kNoticeLines) {
+        notice += texts[line];
+    }
     const std::string doubled = notice + notice;
     double total = 0;
     const std::size_t period = notice.size();

@@ -12,19 +12,6 @@ namespace qr {
 
 namespace {
 
-constexpr int kProductName = 0;
-constexpr int kOneMoreQuestion = 18;
-constexpr int kDidYouEnjoyIt = 20;
-constexpr int kNotAcceptable = 24;
-constexpr int kNoEnd = 32;
-constexpr int kOtherVersions = 33;
-constexpr int kAreWaiting = 34;
-constexpr int kResultsChoice = 44;
-constexpr int kAnotherGame = 45;
-constexpr int kSameChoice = 46;
-constexpr int kOthersChoice = 47;
-constexpr int kEndChoice = 48;
-constexpr int kThankYou = 53;
 constexpr int kRefusals = 10;
 
 void refuseNo(Game& game) {
@@ -34,7 +21,7 @@ void refuseNo(Game& game) {
     for (int i = 0; i < kRefusals; ++i) {
         game.sound.beep();
         game.console.setColours(kRed);
-        showCentred(game, 22, kNotAcceptable);
+        showCentred(game, 22, Text::kNotAcceptable);
         shortPauses(game, 2);
         blankField(game, 22, 25, 30);
     }
@@ -48,14 +35,14 @@ std::string showEndMenu(Game& game) {
     drawStandardScreen(game);
     flushKeyboard(game);
     console.setColours(kYellow);
-    showWrapped(game, 8, 28, kResultsChoice);
+    showWrapped(game, 8, 28, Text::kResultsChoice);
     console.setColours(kRed);
-    showCentred(game, 12, kAnotherGame);
+    showCentred(game, 12, Text::kAnotherGame);
     console.setColours(kCyan);
-    showWrapped(game, 14, 28, kSameChoice);
-    showWrapped(game, 16, 28, kOthersChoice);
+    showWrapped(game, 14, 28, Text::kSameChoice);
+    showWrapped(game, 16, 28, Text::kOthersChoice);
     console.setColours(kGreen);
-    showWrapped(game, 19, 28, kEndChoice);
+    showWrapped(game, 19, 28, Text::kEndChoice);
     // Only an extended key (two characters) chooses; letters, digits, Enter
     // and Escape are single characters and pass unnoticed.
     for (;;) {
@@ -71,15 +58,15 @@ void runFarewell(Game& game) {
     drawStandardScreen(game);
     drawInputBox(game);
     console.setColours(kCyan);
-    showCentred(game, 7, kNoEnd);
+    showCentred(game, 7, Text::kNoEnd);
     console.setColours(kRed);
-    showCentred(game, 9, kOtherVersions);
-    showCentred(game, 11, kAreWaiting);
+    showCentred(game, 9, Text::kOtherVersions);
+    showCentred(game, 11, Text::kAreWaiting);
     flushKeyboard(game);
     console.setColours(kGreen);
-    showCentred(game, 17, kOneMoreQuestion);
+    showCentred(game, 17, Text::kOneMoreQuestion);
     console.setColours(kLightGrey);
-    showCentred(game, 19, kDidYouEnjoyIt);
+    showCentred(game, 19, Text::kDidYouEnjoyIt);
 
     // No flush when the question is asked again: a key typed during the
     // refusal answers it at once.
@@ -94,9 +81,9 @@ void runFarewell(Game& game) {
         blankField(game, row, 30, 30);
     }
     console.setColours(kMagenta);
-    showWrapped(game, 19, 9, kThankYou);
+    showWrapped(game, 19, 9, Text::kThankYou);
     console.setColours(kLightBlue);
-    showWrapped(game, 21, 55, kProductName);
+    showWrapped(game, 21, 55, Text::kProductName);
     console.setColours(kLightGrey);
     console.showCursor(false);
     flushKeyboard(game);

@@ -36,7 +36,7 @@ struct Game {
 
 // Fills every catalogue slot from the stored texts, the work line included.
 inline void loadCatalogue(Game& game) {
-    game.catalogue.texts = storedTexts();
+    game.catalogue = storedTexts();
 }
 
 // Puts a text of the caller's into the work line.

@@ -76,9 +76,9 @@ void drawPanel(Game& game, int highlighted) {
     console.setColours(kLightGrey, kBlack);
 }
 
-void typeMessage(Game& game, int row, int index, int leaderChar) {
+void typeMessage(Game& game, int row, Text name, int leaderChar) {
     Console& console = game.console;
-    const std::string& text = game.catalogue[index];
+    const std::string& text = game.catalogue[name];
     const int lead = roundHalfUp((20.0 - static_cast<double>(text.size())) * 0.5);
     const std::string field = std::string(static_cast<std::size_t>(std::max(0, lead)), ' ') + text;
     const std::string leader(1, static_cast<char>(leaderChar));
@@ -105,9 +105,10 @@ void fillBlock(Game& game, int characterCode, int column, int top, int width, in
 
 void showTitleRows(Game& game, int row) {
     Console& console = game.console;
-    for (int i = 0; i < 4; ++i) {
-        const std::string& text = game.catalogue[54 + i];
-        console.moveCursor(row + i, centringColumn(static_cast<int>(text.size())),
+    int at = row;
+    for (Text name : kTitleRows) {
+        const std::string& text = game.catalogue[name];
+        console.moveCursor(at++, centringColumn(static_cast<int>(text.size())),
                            console.cursorVisible());
         console.write(text, true);
     }

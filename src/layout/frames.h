@@ -1,6 +1,8 @@
 #pragma once
 // The furniture many screens share, and the pause that paces every animation.
 
+#include "screen/catalogue.h"
+
 namespace qr {
 
 struct Game;
@@ -10,7 +12,7 @@ void drawStandardScreen(Game& game);
 void drawInputBox(Game& game);
 // Draws the panel of game.state.currentPlayer; highlighted when the flag is 1.
 void drawPanel(Game& game, int highlighted);
-void typeMessage(Game& game, int row, int index, int leaderChar);
+void typeMessage(Game& game, int row, Text text, int leaderChar);
 void fillBlock(Game& game, int characterCode, int column, int top, int width, int bottom);
 void showTitleRows(Game& game, int row);
 void shortPause(Game& game);

@@ -16,8 +16,8 @@ int centringColumn(int length) {
     return std::max(1, roundHalfUp(40.0 - length * 0.5));
 }
 
-void showCentred(Game& game, int row, int index) {
-    const std::string& text = game.catalogue[index];
+void showCentred(Game& game, int row, Text name) {
+    const std::string& text = game.catalogue[name];
     Console& console = game.console;
     console.moveCursor(row, centringColumn(static_cast<int>(text.size())), console.cursorVisible());
     console.write(text);
@@ -25,11 +25,11 @@ void showCentred(Game& game, int row, int index) {
 
 void showCentredText(Game& game, int row, std::string text) {
     setWorkLine(game, std::move(text));
-    showCentred(game, row, kWorkLine);
+    showCentred(game, row, Text::kWorkLine);
 }
 
-void showWrapped(Game& game, int row, int column, int index) {
-    const std::string& text = game.catalogue[index];
+void showWrapped(Game& game, int row, int column, Text name) {
+    const std::string& text = game.catalogue[name];
     Console& console = game.console;
     const bool visible = console.cursorVisible();
     const long length = static_cast<long>(text.size());

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/catalogue.h"
+
 namespace qr {
 
 struct Game;
@@ -15,10 +17,10 @@ int roundHalfUp(double value);
 // The column at which showCentred starts a text of this length.
 int centringColumn(int length);
 
-void showCentred(Game& game, int row, int index);
+void showCentred(Game& game, int row, Text text);
 // Puts a text of the caller's into the work line and centres it on the row.
 void showCentredText(Game& game, int row, std::string text);
-void showWrapped(Game& game, int row, int column, int index);
+void showWrapped(Game& game, int row, int column, Text text);
 void blankField(Game& game, int row, int column, int width);
 
 }  // namespace qr

@@ -1,6 +1,7 @@
 #include "play/feedback.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game/game.h"
@@ -21,11 +22,7 @@ constexpr int kClosingPauses = 90;  // 13.5 s for the players to read the answer
 constexpr int kWrongPauses = 5;
 constexpr int kPointsStep = 5;
 
-constexpr int kSorryText = 21;  // nothing typed
-constexpr int kPityText = 22;   // something wrong typed
-constexpr int kNearlyText = 23;
-constexpr int kFirstPraiseText = 41;  // three praises, 41 to 43
-constexpr int kPraiseCount = 3;
+constexpr std::array<Text, 3> kPraises = {Text::kVeryGood, Text::kExcellent, Text::kBravo};
 
 constexpr int kLeaderFilled = 2;   // filled face after a right answer
 constexpr int kLeaderOutline = 1;  // outlined face otherwise
@@ -37,7 +34,7 @@ void clearField(Game& game) {
 void revealAnswer(Game& game) {
     const GameState& state = game.state;
     setWorkLine(game, state.answerPool[state.currentQuestion]);
-    typeMessage(game, kAnswerRow, kWorkLine, kLeaderOutline);
+    typeMessage(game, kAnswerRow, Text::kWorkLine, kLeaderOutline);
 }
 
 // Gives the players time to read the answer; any key cuts it short, but not
@@ -56,15 +53,16 @@ void closingWait(Game& game) {
 
 // The praise is chosen from the last number drawn, not a new one, so it
 // stays the same for the whole game.
-int praiseText(const Game& game) {
-    const int pick = static_cast<int>(std::floor(kPraiseCount * game.random.last()));
-    return kFirstPraiseText + std::clamp(pick, 0, kPraiseCount - 1);
+Text praiseText(const Game& game) {
+    constexpr int count = static_cast<int>(kPraises.size());
+    const int pick = static_cast<int>(std::floor(count * game.random.last()));
+    return kPraises[static_cast<std::size_t>(std::clamp(pick, 0, count - 1))];
 }
 
 void correctSequence(Game& game) {
     clearField(game);
     correctTune(game.sound);
-    const int message = praiseText(game);
+    const Text message = praiseText(game);
     game.console.setColours(kCyan);
     typeMessage(game, kAnswerRow, message, kLeaderFilled);
     awardPoints(game, game.state.questionValue);
@@ -75,7 +73,7 @@ void closeSequence(Game& game) {
     clearField(game);
     nearMissTune(game.sound);
     game.console.setColours(kYellow);
-    typeMessage(game, kAnswerRow, kNearlyText, kLeaderOutline);
+    typeMessage(game, kAnswerRow, Text::kNearly, kLeaderOutline);
     clearField(game);
     revealAnswer(game);
     awardPoints(game, static_cast<int>(std::floor(game.state.questionValue * 0.5)));
@@ -85,7 +83,7 @@ void closeSequence(Game& game) {
 
 void wrongSequence(Game& game, bool nothingTyped) {
     clearField(game);
-    const int message = nothingTyped ? kSorryText : kPityText;
+    const Text message = nothingTyped ? Text::kSorry : Text::kPity;
     wrongTune(game.sound);
     game.console.setColours(kRed);
     typeMessage(game, kAnswerRow, message, kLeaderOutline);

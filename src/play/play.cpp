@@ -78,7 +78,7 @@ void playTurn(Game& game) {
     console.setColours(kLightGrey);
     // The first two characters are the graphic flag and a spare one.
     setWorkLine(game, question.size() > 2 ? question.substr(2) : std::string());
-    showWrapped(game, kQuestionRows[0], kQuestionColumn, kWorkLine);
+    showWrapped(game, kQuestionRows[0], kQuestionColumn, Text::kWorkLine);
 
     console.setColours(kYellow);
     LineRequest request;

@@ -25,9 +25,6 @@ constexpr std::array<const char*, 5> kCompanyArt = {
     "▀▀▀▀  ▀▀▀▀▀  ▀▀▀▀   ▀▀▀▀  ▀   ▀  ▀   ▀",
 };
 
-constexpr int kSociedadAnonima = 51;
-constexpr int kPresenta = 52;
-constexpr int kFirstNoticeLine = 38;
 constexpr int kTickerWidth = 78;
 constexpr int kTickerRow = 23;
 
@@ -51,8 +48,8 @@ void companySequence(Game& game) {
         console.lineFeed();
         shortPauses(game, 2);
     }
-    showCentred(game, 12, kSociedadAnonima);
-    showCentred(game, 14, kPresenta);
+    showCentred(game, 12, Text::kCompanyForm);
+    showCentred(game, 14, Text::kPresents);
     shortPauses(game, 20);
     console.clearScreen();
 }
@@ -82,8 +79,8 @@ void drawTitleBox(Game& game) {
 void runTicker(Game& game) {
     Console& console = game.console;
     std::string notice;
-    for (int i = 0; i < 3; ++i) {
-        notice += game.catalogue[kFirstNoticeLine + i];
+    for (Text line : kNoticeLines) {
+        notice += game.catalogue[line];
     }
     const int length = static_cast<int>(notice.size());  // 104 as the texts stand
     setWorkLine(game, notice + notice);
@@ -92,7 +89,7 @@ void runTicker(Game& game) {
         console.moveCursor(kTickerRow, 1, false);
         shortPause(game);
         console.setColours(kCyan, kBlack);
-        const std::string& ticker = game.catalogue[kWorkLine];
+        const std::string& ticker = game.catalogue[Text::kWorkLine];
         console.write(
             std::string_view(ticker).substr(static_cast<std::size_t>(position - 1), kTickerWidth));
         if (++position > length) {

@@ -14,8 +14,6 @@
 namespace qr {
 namespace {
 
-constexpr int kWaitText = 25;     // "ESPERE UN MOMENTO,POR FAVOR "
-constexpr int kLoadingText = 26;  // "ESTOY CARGANDO LAS PREGUNTAS"
 constexpr std::uint8_t kEnye = 165;
 
 // Opening NUMMAX, reading the count and closing it, as one step. A count the
@@ -60,8 +58,8 @@ std::string normalizeText(std::string_view text) {
 
 void showLoadingScreen(Game& game) {
     drawStandardScreen(game);  // leaves the red the texts are shown in
-    showCentred(game, 10, kWaitText);
-    showCentred(game, 12, kLoadingText);
+    showCentred(game, 10, Text::kPleaseWait);
+    showCentred(game, 12, Text::kLoadingQuestions);
 }
 
 void reshuffleBank(Game& game) {

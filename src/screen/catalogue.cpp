@@ -7,7 +7,7 @@ namespace qr {
 namespace {
 
 // Written in UTF-8 for reading; stored as code page 437.
-constexpr const char* kTexts[kCatalogueSize] = {
+constexpr std::array<const char*, kCatalogueSize> kTexts = {
     "MENTALIZA",
     "PUEDEN PARTICIPAR HASTA 4 JUGADORES O EQUIPOS.",
     "Y LUEGO",
@@ -71,13 +71,16 @@ constexpr const char* kTexts[kCatalogueSize] = {
     "█   █  █▄▄▄  █   █    █    █   █ █▄▄▄ ▄█▄  █▄▄▄▄  █   █",
 };
 
+// Every text in its place: a text missing or one too many fails here.
+static_assert(kTexts.back() != nullptr, "a text for every name");
+
 }  // namespace
 
-const std::array<std::string, kCatalogueSize>& storedTexts() {
-    static const auto texts = [] {
-        std::array<std::string, kCatalogueSize> out;
-        for (int i = 0; i < kCatalogueSize; ++i) {
-            out[static_cast<std::size_t>(i)] = utf8ToCp437(kTexts[i]);
+const TextCatalogue& storedTexts() {
+    static const TextCatalogue texts = [] {
+        TextCatalogue out;
+        for (std::size_t i = 0; i < kTexts.size(); ++i) {
+            out.texts[i] = utf8ToCp437(kTexts[i]);
         }
         return out;
     }();

@@ -14,22 +14,6 @@ namespace qr {
 
 namespace {
 
-// Catalogue texts of the setup screens.
-constexpr int kCanTakePart = 1;
-constexpr int kTypePlayerCount = 3;
-constexpr int kPlayerCountLabel = 4;
-constexpr int kConfirmQuestion = 6;
-constexpr int kTypeName = 7;
-constexpr int kUpToTenLetters = 8;
-constexpr int kCorrectWithBackspace = 10;
-constexpr int kNameLabel = 11;
-constexpr int kTimeLimits = 12;
-constexpr int kTimeLabel = 14;
-constexpr int kQuestionCounts = 15;
-constexpr int kTypeQuestionCount = 16;
-constexpr int kQuestionCountLabel = 17;
-constexpr int kThenPressReturn = 19;
-
 constexpr int kNameLength = 10;
 constexpr int kBlankWidth = 60;
 constexpr int kValueRow = 15;
@@ -39,7 +23,7 @@ constexpr int kEstimateRow = 19;
 // A text of the setup's own, shown through the work line like any other.
 void showOwnText(Game& game, int row, int column, std::string text) {
     setWorkLine(game, std::move(text));
-    showWrapped(game, row, column, kWorkLine);
+    showWrapped(game, row, column, Text::kWorkLine);
 }
 
 void write(Game& game, int colour, const std::string& text) {
@@ -50,7 +34,7 @@ void write(Game& game, int colour, const std::string& text) {
 // The question under a value just entered, then the answer.
 bool confirmAt(Game& game, int row, int column) {
     game.console.setColours(kYellow);
-    showWrapped(game, row, column, kConfirmQuestion);
+    showWrapped(game, row, column, Text::kConfirmQuestion);
     return askYesNo(game);
 }
 
@@ -70,7 +54,7 @@ std::string entry(Game& game, int column, int maxLength, bool refuseEmpty) {
 int askNumber(Game& game, int hintColumn, std::initializer_list<int> allowed) {
     for (;;) {
         game.console.setColours(kLightRed);
-        showWrapped(game, 13, hintColumn, kCorrectWithBackspace);
+        showWrapped(game, 13, hintColumn, Text::kCorrectWithBackspace);
         const std::string text = entry(game, 39, 2, true);
         for (int value : allowed) {
             if (text == std::to_string(value)) {
@@ -89,13 +73,13 @@ void blankRows(Game& game, int column, std::initializer_list<int> rows) {
 int enterPlayerCount(Game& game) {
     drawStandardScreen(game);
     game.console.setColours(kGreen);
-    showWrapped(game, 7, 9, kCanTakePart);
-    showWrapped(game, 9, 9, kTypePlayerCount);
-    showWrapped(game, 11, 9, kThenPressReturn);
+    showWrapped(game, 7, 9, Text::kUpToFourPlayers);
+    showWrapped(game, 9, 9, Text::kTypePlayerCount);
+    showWrapped(game, 11, 9, Text::kThenPressReturn);
     for (;;) {
         drawInputBox(game);
         game.console.setColours(kLightRed);
-        showWrapped(game, 13, 9, kCorrectWithBackspace);
+        showWrapped(game, 13, 9, Text::kCorrectWithBackspace);
         std::string text;
         do {
             text = entry(game, 39, 1, false);
@@ -103,7 +87,7 @@ int enterPlayerCount(Game& game) {
         game.state.playerCount = text[0] - '0';
 
         game.console.setColours(kYellow);
-        showWrapped(game, kValueRow, 9, kPlayerCountLabel);
+        showWrapped(game, kValueRow, 9, Text::kPlayerCountLabel);
         write(game, kYellow, " : ");
         write(game, kLightGreen, plainNumber(game.state.playerCount));
         if (confirmAt(game, kQuestionRow, 9)) {
@@ -117,22 +101,22 @@ void enterName(Game& game, int player) {
     Console& console = game.console;
     drawStandardScreen(game);
     console.setColours(kYellow);
-    showWrapped(game, 9, 9, kTypeName);
+    showWrapped(game, 9, 9, Text::kTypeName);
     console.showCursor(false);
     write(game, kLightGreen, plainNumber(player));
     console.setColours(kYellow);
-    showWrapped(game, 9, console.cursorColumn(), kUpToTenLetters);
-    showWrapped(game, 11, 9, kThenPressReturn);
+    showWrapped(game, 9, console.cursorColumn(), Text::kUpToTenLetters);
+    showWrapped(game, 11, 9, Text::kThenPressReturn);
     for (;;) {
         drawInputBox(game);
         console.setColours(kLightRed);
-        showWrapped(game, 13, 9, kCorrectWithBackspace);
+        showWrapped(game, 13, 9, Text::kCorrectWithBackspace);
         const std::string typed = entry(game, 35, kNameLength, true);
         std::string& name = game.state.players[player].name;
         name = (typed + std::string(kNameLength, ' ')).substr(0, kNameLength);
 
         console.setColours(kMagenta);
-        showWrapped(game, kValueRow, 9, kNameLabel);
+        showWrapped(game, kValueRow, 9, Text::kNameLabel);
         write(game, kLightGreen, plainNumber(player) + ": " + name + " ");
         if (confirmAt(game, kQuestionRow, 9)) {
             return;
@@ -144,17 +128,17 @@ void enterName(Game& game, int player) {
 void enterTimeLimit(Game& game) {
     drawStandardScreen(game);
     game.console.setColours(kGreen);
-    showWrapped(game, 7, 9, kTimeLimits);
+    showWrapped(game, 7, 9, Text::kTimeLimits);
     for (;;) {
         game.console.setColours(kCyan);
         // Other screens reuse the work line, so the prompt is put back each time.
         showOwnText(game, 9, 9, "ESCRIBA EL TIEMPO ELEGIDO");
-        showWrapped(game, 11, 9, kThenPressReturn);
+        showWrapped(game, 11, 9, Text::kThenPressReturn);
         drawInputBox(game);
         game.state.timeLimit = askNumber(game, 9, {20, 40, 60});
 
         game.console.setColours(kMagenta);
-        showWrapped(game, kValueRow, 9, kTimeLabel);
+        showWrapped(game, kValueRow, 9, Text::kTimeLabel);
         write(game, kLightGreen, " : " + plainNumber(game.state.timeLimit));
         write(game, kMagenta, "SEGUNDOS");
         if (confirmAt(game, kQuestionRow, 9)) {
@@ -174,19 +158,19 @@ void enterQuestionCount(Game& game) {
     Console& console = game.console;
     drawStandardScreen(game);
     console.setColours(kGreen);
-    showWrapped(game, 7, 8, kQuestionCounts);
+    showWrapped(game, 7, 8, Text::kQuestionCounts);
     for (;;) {
         console.setColours(kCyan);
-        showWrapped(game, 9, 8, kTypeQuestionCount);
-        showWrapped(game, 11, 8, kThenPressReturn);
+        showWrapped(game, 9, 8, Text::kTypeQuestionCount);
+        showWrapped(game, 11, 8, Text::kThenPressReturn);
         drawInputBox(game);
         game.state.questionsPerPlayer = askNumber(game, 8, {15, 20, 25});
 
         console.setColours(kMagenta);
-        showWrapped(game, kValueRow, 8, kQuestionCountLabel);
+        showWrapped(game, kValueRow, 8, Text::kQuestionCountLabel);
         write(game, kLightGreen, ":  " + plainNumber(game.state.questionsPerPlayer) + " ");
         console.setColours(kYellow);
-        showWrapped(game, kQuestionRow, 8, kConfirmQuestion);
+        showWrapped(game, kQuestionRow, 8, Text::kConfirmQuestion);
         showOwnText(game, kEstimateRow, 8, "TIEMPO APROX. DE JUEGO: ");
         console.setColours(kLightGreen);
         console.write(textNumber(estimatedMinutes(game.state)) + "  MIN.", true);
@@ -204,7 +188,7 @@ bool confirmSummary(Game& game) {
     constexpr int column = 20;
     for (int k = 1; k <= state.playerCount; ++k) {
         game.console.setColours(kRed);
-        showWrapped(game, 5 + 2 * k, column, kNameLabel);
+        showWrapped(game, 5 + 2 * k, column, Text::kNameLabel);
         write(game, kYellow, plainNumber(k) + ": " + state.players[k].name);
     }
     const int lastPlayerRow = 5 + 2 * state.playerCount;
@@ -214,7 +198,7 @@ bool confirmSummary(Game& game) {
     game.console.setColours(kMagenta);
     showOwnText(game, lastPlayerRow + 5, column, "CADA JUGADOR RESPONDERA ");
     write(game, kYellow, plainNumber(state.questionsPerPlayer) + " PREGUNTAS");
-    showCentred(game, 21, kConfirmQuestion);
+    showCentred(game, 21, Text::kConfirmQuestion);
     return askYesNo(game);
 }
 

@@ -46,8 +46,9 @@ TEST(EndMenu, ShowsTheFourChoicesInTheirColours) {
                   std::string(static_cast<std::size_t>(length), line.colour))
             << "row " << line.row;
     }
-    EXPECT_EQ(t.console.text(2, 6, 2), "╔╝");                                 // the standard frame
-    EXPECT_EQ(t.console.text(2, 13, 55), cp437ToUtf8(t.game.catalogue[54]));  // and title
+    EXPECT_EQ(t.console.text(2, 6, 2), "╔╝");  // the standard frame
+    EXPECT_EQ(t.console.text(2, 13, 55),
+              cp437ToUtf8(t.game.catalogue[Text::kTitleRow1]));  // and title
     EXPECT_EQ(t.console.foreground(), kGreen);
 }
 

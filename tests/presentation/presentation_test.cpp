@@ -27,7 +27,10 @@ std::vector<std::string> screenRows(const TestConsole& c) {
 }
 
 std::string doubledNotice(const Game& game) {
-    const std::string once = game.catalogue[38] + game.catalogue[39] + game.catalogue[40];
+    std::string once;
+    for (Text line : kNoticeLines) {
+        once += game.catalogue[line];
+    }
     return cp437ToUtf8(once + once);
 }
 
@@ -152,7 +155,8 @@ TEST(Presentation, TitleScreenWithStaircasesBoxAndPrompt) {
         {6, 67, " ████▓▓▒▒ ░  ", "?55554433?2??"},
         // The box covers the steps but for the ends of the third ones.
         {11, 6, "▓╔" + rule + "╗▓", "4" + std::string(66, 'E') + "4"},
-        {13, 7, "║     " + cp437ToUtf8(storedTexts()[55]) + "    ║", std::string(66, 'E')},
+        {13, 7, "║     " + cp437ToUtf8(storedTexts()[Text::kTitleRow2]) + "    ║",
+         std::string(66, 'E')},
         {16, 7, "╚" + rule + "╝", std::string(66, 'E')},
         // The lowest steps, P = 13, below the box, mirrored about 39|40.
         {21, 1,
@@ -165,9 +169,9 @@ TEST(Presentation, TitleScreenWithStaircasesBoxAndPrompt) {
     for (const Piece& piece : pieces) {
         expectPiece(c, piece.row, piece.column, piece.text, piece.colours);
     }
-    for (int i = 0; i < 4; ++i) {
-        expectPiece(c, 12 + i, 13, cp437ToUtf8(storedTexts()[54 + static_cast<std::size_t>(i)]),
-                    std::string(55, 'E'));
+    int row = 12;
+    for (Text title : kTitleRows) {
+        expectPiece(c, row++, 13, cp437ToUtf8(storedTexts()[title]), std::string(55, 'E'));
     }
 }
 
@@ -215,7 +219,7 @@ TEST(Presentation, TickerMovesOneCharacterAPauseAndRepeatsAfter104) {
     }
     EXPECT_EQ(frames[105].row, frames[1].row);
     EXPECT_EQ(frames[105].pauses - frames[1].pauses, 104);
-    EXPECT_EQ(o.t.game.catalogue[kWorkLine], utf8ToCp437(notice));
+    EXPECT_EQ(o.t.game.catalogue[Text::kWorkLine], utf8ToCp437(notice));
 }
 
 }  // namespace

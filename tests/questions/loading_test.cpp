@@ -58,7 +58,7 @@ TEST(LoadingScreen, WaitTextsCentredInRedUnderTheBanner) {
     EXPECT_EQ(t.console.text(10, 26, 28), "ESPERE UN MOMENTO,POR FAVOR ");
     EXPECT_EQ(t.console.text(12, 26, 28), "ESTOY CARGANDO LAS PREGUNTAS");
     EXPECT_EQ(t.console.foregrounds(12).substr(25, 28), std::string(28, '4'));
-    EXPECT_EQ(t.console.text(2, 13, 55), cp437ToUtf8(t.game.catalogue[54]));
+    EXPECT_EQ(t.console.text(2, 13, 55), cp437ToUtf8(t.game.catalogue[Text::kTitleRow1]));
     EXPECT_EQ(t.console.text(11, 7, 66), blanks(66));  // nothing else: no progress display
 }
 

@@ -34,7 +34,7 @@ TEST(Frames, StandardScreenShowsTheTitleInRedOnRowsTwoToFive) {
     TestGame t;
     drawStandardScreen(t.game);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(t.console.text(2 + i, 13, 55), cp437ToUtf8(t.game.catalogue[54 + i]));
+        EXPECT_EQ(t.console.text(2 + i, 13, 55), cp437ToUtf8(t.game.catalogue[kTitleRows[i]]));
         EXPECT_EQ(t.console.foregrounds(2 + i).substr(12, 55), std::string(55, '4'));
     }
     EXPECT_EQ(t.console.text(2, 6, 2), "╔╝");
@@ -77,7 +77,7 @@ TEST(Frames, PanelPlainAndHighlighted) {
 TEST(Frames, TypeMessageTakesTwentyPausesAndCentresTheText) {
     TestGame t;
     const double start = t.console.clock();
-    typeMessage(t.game, 21, 41, 2);  // "MUY BIEN!", 9 characters: 6 leading blanks
+    typeMessage(t.game, 21, Text::kVeryGood, 2);  // "MUY BIEN!", 9 characters: 6 leading blanks
     EXPECT_NEAR(t.console.clock() - start, 20 * 0.15, 1e-9);
     EXPECT_EQ(t.console.text(21, 30, 20), "      MUY BIEN!     ");
     EXPECT_FALSE(t.console.cursorVisible());
@@ -98,7 +98,7 @@ TEST(Frames, TypeMessageLeaderFollowsTheStepsPastAShortText) {
         }
     };
     setWorkLine(t.game, cp437("MUY BIEN!"));
-    typeMessage(t.game, 21, kWorkLine, 2);
+    typeMessage(t.game, 21, Text::kWorkLine, 2);
     ASSERT_EQ(leaderColumns.size(), 20u);
     const std::vector<int> expected = {30, 31, 32, 33, 34, 35, 36, 37, 38, 39,
                                        40, 41, 42, 43, 44, 45, 45, 46, 47, 48};
@@ -109,7 +109,7 @@ TEST(Frames, TypeMessageLeaderFollowsTheStepsPastAShortText) {
 TEST(Frames, TypeMessageWithTwentyCharactersHasNoLeadingBlanks) {
     TestGame t;
     setWorkLine(t.game, cp437("ABCDEFGHIJKLMNOPQRST"));
-    typeMessage(t.game, 21, kWorkLine, 1);
+    typeMessage(t.game, 21, Text::kWorkLine, 1);
     EXPECT_EQ(t.console.text(21, 29, 22), " ABCDEFGHIJKLMNOPQRST ");
 }
 
