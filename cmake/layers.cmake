@@ -14,7 +14,7 @@ set(QUIZROOM_LAYERS
     # The context of one run, and the drawing every screen shares.
     "game: core screen"
     "layout: game core screen"
-    "input: game core screen sound"
+    "input: layout game core screen sound"
     # The stages.
     "play: input layout game core screen sound"
     "recovery: play input layout game core screen"

@@ -12,9 +12,10 @@ constexpr int kMaxPlayers = 4;
 constexpr int kMaxQuestionsPerPlayer = 25;
 constexpr int kPoolSize = 100;
 constexpr int kMaxBankSize = 1500;
+constexpr int kNameLength = 10;  // a player's name, padded with blanks
 
 struct Player {
-    std::string name;  // exactly 10 characters once setup has typed it
+    std::string name;  // exactly kNameLength characters once setup has typed it
     int score = 0;
     int possiblePoints = 0;
     int effectiveness = 0;

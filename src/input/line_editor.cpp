@@ -4,6 +4,7 @@
 
 #include "core/numbers.h"
 #include "game/game.h"
+#include "layout/places.h"
 #include "screen/console.h"
 #include "sound/cues.h"
 
@@ -15,8 +16,6 @@ constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 constexpr char kDelete = 127;
 constexpr unsigned char kNTilde = 165;  // "Ñ", typed with the "[" key
-constexpr int kCountdownRow = 10;
-constexpr int kCountdownColumn = 55;
 constexpr double kTimeoutMargin = 0.2;  // a timed entry ends once less remains
 constexpr int kWarningSecond = 10;      // the warning sounds while 10.x s remain
 

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "game/game.h"
 #include "layout/layout.h"
+#include "layout/places.h"
 #include "screen/console.h"
 #include "screen/cp437.h"
 
@@ -51,15 +52,29 @@ void drawStandardScreen(Game& game) {
 }
 
 void drawInputBox(Game& game) {
-    static const std::string rows[3] = {
-        cp437("┌") + repeated(cp437("─"), 16) + cp437("┐"),
-        cp437("│") + std::string(16, ' ') + cp437("│"),
-        cp437("└") + repeated(cp437("─"), 16) + cp437("┘"),
-    };
     game.console.setColours(kYellow, kBlack);
-    for (int i = 0; i < 3; ++i) {
-        showCentredText(game, 21 + i, rows[i]);
+    drawCentredBox(game, kInputBoxTop, 16, 1, BoxLines::kSingle);
+}
+
+void drawCentredBox(Game& game, int top, int innerWidth, int innerRows, BoxLines lines) {
+    struct Pieces {
+        const char* topLeft;
+        const char* topRight;
+        const char* bottomLeft;
+        const char* bottomRight;
+        const char* across;
+        const char* down;
+    };
+    static constexpr Pieces kSingle = {"┌", "┐", "└", "┘", "─", "│"};
+    static constexpr Pieces kDouble = {"╔", "╗", "╚", "╝", "═", "║"};
+    const Pieces& p = lines == BoxLines::kSingle ? kSingle : kDouble;
+    const std::string edge = repeated(cp437(p.across), innerWidth);
+    const std::string side = cp437(p.down);
+    showCentredText(game, top, cp437(p.topLeft) + edge + cp437(p.topRight));
+    for (int row = 1; row <= innerRows; ++row) {
+        showCentredText(game, top + row, side + std::string(innerWidth, ' ') + side);
     }
+    showCentredText(game, top + innerRows + 1, cp437(p.bottomLeft) + edge + cp437(p.bottomRight));
 }
 
 void drawPanel(Game& game, int highlighted) {
@@ -79,16 +94,16 @@ void drawPanel(Game& game, int highlighted) {
 void typeMessage(Game& game, int row, Text name, int leaderChar) {
     Console& console = game.console;
     const std::string& text = game.catalogue[name];
-    const int lead = roundHalfUp((20.0 - static_cast<double>(text.size())) * 0.5);
+    const int lead = roundHalfUp((kFieldLength - static_cast<double>(text.size())) * 0.5);
     const std::string field = std::string(static_cast<std::size_t>(std::max(0, lead)), ' ') + text;
     const std::string leader(1, static_cast<char>(leaderChar));
-    console.moveCursor(row, 30, false);
-    for (int k = 1; k <= 20; ++k) {
+    console.moveCursor(row, kFieldColumn, false);
+    for (int k = 1; k <= kFieldLength; ++k) {
         console.write(leader);
         shortPause(game);
         console.moveCursor(row, console.cursorColumn() - 1, false);
         console.write(" ");
-        console.moveCursor(row, 29 + k, false);
+        console.moveCursor(row, kFieldColumn - 1 + k, false);
         if (static_cast<std::size_t>(k) <= field.size()) {
             console.write(field.substr(static_cast<std::size_t>(k - 1), 1));
         }

@@ -10,6 +10,12 @@ struct Game;
 void drawDoubleFrame(Game& game);
 void drawStandardScreen(Game& game);
 void drawInputBox(Game& game);
+
+enum class BoxLines { kSingle, kDouble };
+// A box centred on the screen with its top edge on row top: innerRows rows
+// of innerWidth blanks between its edges. Every row passes through the work
+// line, in the colours in effect.
+void drawCentredBox(Game& game, int top, int innerWidth, int innerRows, BoxLines lines);
 // Draws the panel of game.state.currentPlayer; highlighted when the flag is 1.
 void drawPanel(Game& game, int highlighted);
 void typeMessage(Game& game, int row, Text text, int leaderChar);

@@ -8,6 +8,7 @@
 #include "input/line_editor.h"
 #include "layout/frames.h"
 #include "layout/layout.h"
+#include "layout/places.h"
 #include "screen/console.h"
 #include "sound/cues.h"
 
@@ -15,9 +16,6 @@ namespace qr {
 
 namespace {
 
-constexpr int kAnswerRow = 21;
-constexpr int kFieldColumn = 30;
-constexpr int kFieldWidth = 21;
 constexpr int kClosingPauses = 90;  // 13.5 s for the players to read the answer
 constexpr int kWrongPauses = 5;
 constexpr int kPointsStep = 5;
@@ -28,13 +26,13 @@ constexpr int kLeaderFilled = 2;   // filled face after a right answer
 constexpr int kLeaderOutline = 1;  // outlined face otherwise
 
 void clearField(Game& game) {
-    blankField(game, kAnswerRow, kFieldColumn, kFieldWidth);
+    blankField(game, kAnswerFieldRow, kFieldColumn, kFieldBlankWidth);
 }
 
 void revealAnswer(Game& game) {
     const GameState& state = game.state;
     setWorkLine(game, state.answerPool[state.currentQuestion]);
-    typeMessage(game, kAnswerRow, Text::kWorkLine, kLeaderOutline);
+    typeMessage(game, kAnswerFieldRow, Text::kWorkLine, kLeaderOutline);
 }
 
 // Gives the players time to read the answer; any key cuts it short, but not
@@ -64,7 +62,7 @@ void correctSequence(Game& game) {
     correctTune(game.sound);
     const Text message = praiseText(game);
     game.console.setColours(kCyan);
-    typeMessage(game, kAnswerRow, message, kLeaderFilled);
+    typeMessage(game, kAnswerFieldRow, message, kLeaderFilled);
     awardPoints(game, game.state.questionValue);
     clearField(game);
 }
@@ -73,7 +71,7 @@ void closeSequence(Game& game) {
     clearField(game);
     nearMissTune(game.sound);
     game.console.setColours(kYellow);
-    typeMessage(game, kAnswerRow, Text::kNearly, kLeaderOutline);
+    typeMessage(game, kAnswerFieldRow, Text::kNearly, kLeaderOutline);
     clearField(game);
     revealAnswer(game);
     awardPoints(game, static_cast<int>(std::floor(game.state.questionValue * 0.5)));
@@ -86,7 +84,7 @@ void wrongSequence(Game& game, bool nothingTyped) {
     const Text message = nothingTyped ? Text::kSorry : Text::kPity;
     wrongTune(game.sound);
     game.console.setColours(kRed);
-    typeMessage(game, kAnswerRow, message, kLeaderOutline);
+    typeMessage(game, kAnswerFieldRow, message, kLeaderOutline);
     shortPauses(game, kWrongPauses);
     clearField(game);
     revealAnswer(game);

@@ -13,15 +13,8 @@ namespace qr {
 
 namespace {
 
-// The player box and the answer box share one 25-column shape.
-void showBox(Game& game, int topRow) {
-    static const std::string top = cp437("┌") + repeated(cp437("─"), 23) + cp437("┐");
-    static const std::string middle = cp437("│") + std::string(23, ' ') + cp437("│");
-    static const std::string bottom = cp437("└") + repeated(cp437("─"), 23) + cp437("┘");
-    showCentredText(game, topRow, top);
-    showCentredText(game, topRow + 1, middle);
-    showCentredText(game, topRow + 2, bottom);
-}
+// The player box and the answer box share one shape: 23 columns inside.
+constexpr int kBoxInside = 23;
 
 }  // namespace
 
@@ -41,7 +34,7 @@ void drawGameScreen(Game& game) {
     showCentredText(game, 5, separator);
 
     console.setColours(kRed, kBlack);
-    showBox(game, 6);
+    drawCentredBox(game, 6, kBoxInside, 1, BoxLines::kSingle);
 
     console.setColours(kGreen, kBlack);
     showCentredText(game, 9, smallTop);
@@ -52,7 +45,7 @@ void drawGameScreen(Game& game) {
     showCentredText(game, 12, separator);
 
     console.setColours(kLightRed, kBlack);
-    showBox(game, 20);
+    drawCentredBox(game, 20, kBoxInside, 1, BoxLines::kSingle);
 
     // The panels are drawn through currentPlayer; whoever called us gets
     // their player back, so a redraw cannot move a turn to someone else.

@@ -10,6 +10,7 @@
 #include "input/line_editor.h"
 #include "layout/frames.h"
 #include "layout/layout.h"
+#include "layout/places.h"
 #include "play/evaluate.h"
 #include "play/feedback.h"
 #include "play/game_screen.h"
@@ -23,10 +24,7 @@ namespace {
 constexpr int kQuestionRows[] = {13, 15, 17, 19};
 constexpr int kQuestionColumn = 9;
 constexpr int kQuestionWidth = 64;
-constexpr int kNameRow = 7;
 constexpr int kPromptRow = 23;
-constexpr int kClockRow = 10;
-constexpr int kClockColumn = 55;
 constexpr int kRoundRow = 10;
 constexpr int kRoundColumn = 21;
 
@@ -48,12 +46,12 @@ void playTurn(Game& game) {
     const bool graphic = questionFlag(question) != 0;
     state.players[player].possiblePoints += state.questionValue;
 
-    blankField(game, kNameRow, 30, 21);
+    blankField(game, kNameFieldRow, kFieldColumn, kFieldBlankWidth);
     console.setColours(kYellow);
     // Name (10 characters), value and unit make 23 characters: exactly the
     // inside of the player box.
     showCentredText(
-        game, kNameRow,
+        game, kNameFieldRow,
         state.players[player].name + ", POR" + textNumber(state.questionValue) + " PTS.");
 
     clearQuestionArea(game);
@@ -68,7 +66,7 @@ void playTurn(Game& game) {
     console.setColours(kCyan);
     showCentredText(game, kPromptRow, " CUANDO ESTE LISTO PULSE  UNA TECLA");
     console.setColours(kYellow);
-    console.moveCursor(kClockRow, kClockColumn, false);
+    console.moveCursor(kCountdownRow, kCountdownColumn, false);
     console.write(tenthsPattern(state.timeLimit));
     beepTick(game.sound);
     waitForKey(game);
@@ -82,9 +80,9 @@ void playTurn(Game& game) {
 
     console.setColours(kYellow);
     LineRequest request;
-    request.row = 21;
-    request.column = 30;
-    request.maxLength = 20;
+    request.row = kAnswerFieldRow;
+    request.column = kFieldColumn;
+    request.maxLength = kFieldLength;
     request.timed = true;
     request.timeLimit = static_cast<float>(state.timeLimit);
     request.refuseEmpty = false;

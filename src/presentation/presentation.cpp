@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 
-#include "core/text.h"
 #include "game/game.h"
 #include "input/line_editor.h"
 #include "layout/frames.h"
@@ -63,16 +62,6 @@ void drawStaircases(Game& game) {
     }
 }
 
-void drawTitleBox(Game& game) {
-    const std::string rule = repeated(cp437("═"), 64);
-    const std::string side = cp437("║");
-    showCentredText(game, 11, cp437("╔") + rule + cp437("╗"));
-    for (int row = 12; row <= 15; ++row) {
-        showCentredText(game, row, side + std::string(64, ' ') + side);
-    }
-    showCentredText(game, 16, cp437("╚") + rule + cp437("╝"));
-}
-
 // The rights notice runs along row 23, one character every pause, until a
 // key comes. The window starts within the first copy of the doubled text,
 // so it never runs out.
@@ -110,7 +99,7 @@ void runPresentation(Game& game) {
     drawStaircases(game);
     titleChime(game.sound);
     game.console.setColours(kYellow, kBlack);
-    drawTitleBox(game);
+    drawCentredBox(game, 11, 64, 4, BoxLines::kDouble);  // the title box
     showTitleRows(game, 12);
     showCentredText(game, 5, "PULSE  ESPACIO");
     // Keys pressed while the opening ran must not skip the title.

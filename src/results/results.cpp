@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "game/game.h"
 #include "input/line_editor.h"
+#include "layout/frames.h"
 #include "layout/layout.h"
 #include "screen/catalogue.h"
 #include "screen/console.h"
@@ -26,8 +27,8 @@ std::string rightAligned(const std::string& text, std::size_t width) {
 }
 
 std::string paddedName(const std::string& name) {
-    std::string out = name.substr(0, 10);
-    out.resize(10, ' ');
+    std::string out = name.substr(0, kNameLength);
+    out.resize(kNameLength, ' ');
     return out;
 }
 
@@ -65,17 +66,7 @@ int effectivenessOf(int score, int possiblePoints) {
 }
 
 void drawResultBox(Game& game, int top) {
-    static const std::string rule = repeated(cp437("═"), 50);
-    static const std::string rows[5] = {
-        cp437("╔") + rule + cp437("╗"),
-        cp437("║") + std::string(50, ' ') + cp437("║"),
-        cp437("║") + std::string(50, ' ') + cp437("║"),
-        cp437("║") + std::string(50, ' ') + cp437("║"),
-        cp437("╚") + rule + cp437("╝"),
-    };
-    for (int i = 0; i < 5; ++i) {
-        showCentredText(game, top + i, rows[i]);
-    }
+    drawCentredBox(game, top, 50, 3, BoxLines::kDouble);
 }
 
 void showResults(Game& game) {

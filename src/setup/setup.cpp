@@ -8,13 +8,13 @@
 #include "input/line_editor.h"
 #include "layout/frames.h"
 #include "layout/layout.h"
+#include "layout/places.h"
 #include "screen/console.h"
 
 namespace qr {
 
 namespace {
 
-constexpr int kNameLength = 10;
 constexpr int kBlankWidth = 60;
 constexpr int kValueRow = 15;
 constexpr int kQuestionRow = 17;
@@ -40,7 +40,7 @@ bool confirmAt(Game& game, int row, int column) {
 
 std::string entry(Game& game, int column, int maxLength, bool refuseEmpty) {
     game.console.setColours(kYellow);
-    LineRequest request{.row = 22,
+    LineRequest request{.row = kInputBoxRow,
                         .column = column,
                         .maxLength = maxLength,
                         .timed = false,
