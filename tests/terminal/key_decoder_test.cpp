@@ -14,8 +14,8 @@
 namespace qr {
 namespace {
 
-TerminalKey ch(std::uint32_t codePoint) {
-    return {false, codePoint};
+TerminalKey ch(std::uint8_t byte) {
+    return {false, byte};
 }
 TerminalKey code(int keyCode) {
     return {true, static_cast<std::uint32_t>(keyCode)};
@@ -23,12 +23,17 @@ TerminalKey code(int keyCode) {
 std::string one(int c) {
     return std::string(1, static_cast<char>(c));
 }
-std::vector<TerminalKey> text(std::string_view ascii) {
+// The bytes as the terminal sends them (UTF-8 for anything beyond ASCII).
+std::vector<TerminalKey> text(std::string_view bytes) {
     std::vector<TerminalKey> out;
-    for (char c : ascii) {
-        out.push_back(ch(static_cast<unsigned char>(c)));
+    for (char c : bytes) {
+        out.push_back(ch(static_cast<std::uint8_t>(c)));
     }
     return out;
+}
+std::vector<TerminalKey> operator+(std::vector<TerminalKey> a, const std::vector<TerminalKey>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 // Readable form of key results for failure messages: "A", "<8>", "F:59".
@@ -144,20 +149,88 @@ TEST(KeyDecoder, TypedCharactersAsCodePage437) {
          text("Az0 [~"),
          127,
          {one('A'), one('z'), one('0'), one(' '), one('['), one('~')}},
-        {"small n with tilde", {ch(U'ñ')}, 127, {one(164)}},
-        {"capital N with tilde", {ch(U'Ñ')}, 127, {one(165)}},
-        {"block and box drawing", {ch(U'█'), ch(U'╔')}, 127, {one(219), one(201)}},
-        {"no code page 437 form: dropped",
-         {ch(U'€'), ch(0x4E2D), ch(0x1F600), ch('X')},
+        {"small n with tilde", text("ñ"), 127, {one(164)}},
+        {"capital N with tilde", text("Ñ"), 127, {one(165)}},
+        {"block and box drawing", text("█╔"), 127, {one(219), one(201)}},
+        {"accented vowels; the capitals code page 437 lacks come small",
+         text("áéíóúüÁÉÍÓÚÜ"),
          127,
-         {one('X')}},
-        {"C1 controls and broken code points dropped",
-         {ch(0x85), ch(0xD800), ch(0x110000)},
-         127,
-         {}},
+         {one(160), one(130), one(161), one(162), one(163), one(129), one(160), one(144), one(161),
+          one(162), one(163), one(154)}},
+        {"no code page 437 form: dropped", text("€中😀X"), 127, {one('X')}},
+        {"C1 control dropped", text("\xC2\x85"), 127, {}},
         {"Ctrl+Space dropped", {ch(0)}, 127, {}},
         {"control characters as themselves", {ch(1), ch(9)}, 127, {one(1), one(9)}},
     });
+}
+
+TEST(KeyDecoder, AByteThatIsNotUtf8IsDroppedAloneAndEveryKeyAfterItKept) {
+    expectCases({
+        {"a Latin-1 n with tilde between two letters, then Enter",
+         text("A\xF1"
+              "B\r"),
+         127,
+         {one('A'), one('B'), one(13)}},
+        {"a Latin-1 word", text("ni\xF1o"), 127, {one('n'), one('i'), one('o')}},
+        {"a continuation byte with nothing to continue",
+         text("\x80\xBF"
+              "A"),
+         127,
+         {one('A')}},
+        {"bytes that never start a character",
+         text("\xC0\xC1\xF5\xFF"
+              "A"),
+         127,
+         {one('A')}},
+        {"a lead byte before another character", text("\xC3ñ"), 127, {one(164)}},
+        {"a character cut short",
+         text("\xE2\x96"
+              "A\r"),
+         127,
+         {one('A'), one(13)}},
+        {"an overlong slash",
+         text("\xC0\xAF"
+              "A"),
+         127,
+         {one('A')}},
+        {"an overlong three-byte form",
+         text("\xE0\x80\xAF"
+              "A"),
+         127,
+         {one('A')}},
+        {"a surrogate",
+         text("\xED\xA0\x80"
+              "A"),
+         127,
+         {one('A')}},
+        {"beyond U+10FFFF",
+         text("\xF4\x90\x80\x80"
+              "A"),
+         127,
+         {one('A')}},
+        {"Escape and Enter right after a broken character",
+         text("\xE2\x96\x1B[A\xC3\r"),
+         127,
+         {one(13)}},
+        {"a key code in the middle of a character",
+         text("\xC3") + std::vector<TerminalKey>{code(KEY_F(1))} +
+             text("\xB1"
+                  "a"),
+         127,
+         {extendedKey(kScanF1), one('a')}},
+    });
+}
+
+TEST(KeyDecoder, ACharacterSplitAcrossTwoReadsStaysWhole) {
+    KeyDecoder decoder;
+    decoder.feed(ch(0xE2));
+    decoder.idle();
+    EXPECT_TRUE(decoder.midSequence());
+    decoder.feed(ch(0x96));
+    decoder.idle();
+    decoder.feed(ch(0x88));
+    EXPECT_FALSE(decoder.midSequence());
+    EXPECT_EQ(show({decoder.takeKey()}), show({one(219)}));
 }
 
 TEST(KeyDecoder, EscapeAloneAltKeysAndUnknownSequences) {

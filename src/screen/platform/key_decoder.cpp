@@ -58,6 +58,23 @@ constexpr std::array<std::uint8_t, 26> kAltLetterScanCodes = {30, 48, 46, 32, 18
 constexpr std::array<std::uint8_t, 10> kAltDigitScanCodes = {129, 120, 121, 122, 123,
                                                              124, 125, 126, 127, 128};
 
+// Capital vowels with an acute accent have no code page 437 form; they
+// arrive as the small letter, which has one, rather than not at all.
+int smallFormOf(std::uint32_t codePoint) {
+    switch (codePoint) {
+        case U'\u00C1':  // A acute
+            return 160;
+        case U'\u00CD':  // I acute
+            return 161;
+        case U'\u00D3':  // O acute
+            return 162;
+        case U'\u00DA':  // U acute
+            return 163;
+        default:
+            return -1;
+    }
+}
+
 std::string oneCharacter(std::uint32_t code) {
     return std::string(1, static_cast<char>(static_cast<std::uint8_t>(code)));
 }
@@ -198,15 +215,52 @@ std::string KeyDecoder::keyFor(int keyCode) const {
 void KeyDecoder::feed(TerminalKey key) {
     if (key.isKeyCode) {
         // After a lone Escape this is the key with Alt held, taken as the
-        // plain key; a partly read unknown sequence is dropped.
+        // plain key; a partly read unknown sequence or character is dropped.
         state_ = State::kPlain;
+        utf8Missing_ = 0;
         std::string result = keyFor(static_cast<int>(key.value));
         if (!result.empty()) {
             keys_.push_back(std::move(result));
         }
         return;
     }
-    character(key.value);
+    if (key.value <= 0xFF) {  // curses gives nothing larger that is not a key code
+        byte(static_cast<std::uint8_t>(key.value));
+    }
+}
+
+void KeyDecoder::byte(std::uint8_t b) {
+    if (utf8Missing_ > 0) {
+        if (b >= utf8Low_ && b <= utf8High_) {
+            utf8CodePoint_ = (utf8CodePoint_ << 6) | (b & 0x3Fu);
+            utf8Low_ = 0x80;
+            utf8High_ = 0xBF;
+            if (--utf8Missing_ == 0) {
+                character(utf8CodePoint_);
+            }
+            return;
+        }
+        // Not the rest of the character: what was read of it is dropped,
+        // and this byte is read afresh.
+        utf8Missing_ = 0;
+    }
+    auto start = [this](std::uint32_t bits, int missing, std::uint8_t low, std::uint8_t high) {
+        utf8CodePoint_ = bits;
+        utf8Missing_ = missing;
+        utf8Low_ = low;
+        utf8High_ = high;
+    };
+    if (b < 0x80) {
+        character(b);
+    } else if (b >= 0xC2 && b <= 0xDF) {
+        start(b & 0x1Fu, 1, 0x80, 0xBF);
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        start(b & 0x0Fu, 2, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF);
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        start(b & 0x07u, 3, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF);
+    }
+    // Anything else (a continuation byte with nothing to continue, C0, C1,
+    // F5 to FF, such as a Latin-1 terminal's letters) is dropped alone.
 }
 
 void KeyDecoder::character(std::uint32_t c) {
@@ -286,7 +340,10 @@ void KeyDecoder::character(std::uint32_t c) {
         keys_.push_back(oneCharacter(c));
         return;
     }
-    const int code = unicodeToCp437(static_cast<char32_t>(c));
+    int code = unicodeToCp437(static_cast<char32_t>(c));
+    if (code < 0) {
+        code = smallFormOf(c);
+    }
     if (code > 0) {
         keys_.push_back(oneCharacter(static_cast<std::uint32_t>(code)));
     }

@@ -12,8 +12,9 @@
 
 namespace qr {
 
-// One thing read from the terminal: a typed character (a Unicode code point)
-// or a curses key code such as KEY_F(1) or KEY_RESIZE.
+// One thing read from the terminal: a byte of typed text (UTF-8, put
+// together by the decoder) or a curses key code such as KEY_F(1) or
+// KEY_RESIZE.
 struct TerminalKey {
     bool isKeyCode = false;
     std::uint32_t value = 0;
@@ -43,25 +44,38 @@ class KeyDecoder {
     // The game key a curses key code means, "" for none.
     std::string keyFor(int keyCode) const;
 
-    // Feeds one terminal event; finished keys queue up in order.
+    // Feeds one terminal event; finished keys queue up in order. A byte
+    // that cannot be part of a UTF-8 character is dropped alone: the bytes
+    // after it are read as if it had never come.
     void feed(TerminalKey key);
     // Nothing more is waiting: an Escape held back to see whether a sequence
-    // follows is a plain Escape after all.
+    // follows is a plain Escape after all. A character partly read stays
+    // (its bytes may still be on their way); any byte that cannot continue
+    // it drops it.
     void idle();
 
     bool hasKey() const { return !keys_.empty(); }
     std::string takeKey();
     std::size_t pendingKeys() const { return keys_.size(); }
-    // True while an Escape or an unknown sequence is only partly read.
-    bool midSequence() const { return state_ != State::kPlain; }
+    // True while an Escape, an unknown sequence or a UTF-8 character is
+    // only partly read.
+    bool midSequence() const { return state_ != State::kPlain || utf8Missing_ > 0; }
 
   private:
     enum class State { kPlain, kAfterEscape, kInCsi, kInSs3 };
+    void byte(std::uint8_t value);
     void character(std::uint32_t codePoint);
 
     int eraseByte_;
     State state_ = State::kPlain;
     int sequenceLength_ = 0;
+    // The UTF-8 character being put together: its bits so far, the bytes
+    // still missing and the range the next one must fall in (which rules
+    // out overlong forms, surrogates and code points beyond U+10FFFF).
+    std::uint32_t utf8CodePoint_ = 0;
+    int utf8Missing_ = 0;
+    std::uint8_t utf8Low_ = 0x80;
+    std::uint8_t utf8High_ = 0xBF;
     std::unordered_map<int, std::string> aliases_;
     std::deque<std::string> keys_;
 };

@@ -368,18 +368,19 @@ void TerminalConsole::readWaiting(double seconds) {
 void TerminalConsole::readInput() {
     wtimeout(stdscr, 0);
     while (true) {
-        wint_t value = 0;
-        const int result = wget_wch(stdscr, &value);
-        if (result == ERR) {
+        // Byte by byte, not wget_wch: curses' own UTF-8 reading lets one bad
+        // byte swallow the bytes after it; the decoder drops it alone.
+        const int value = wgetch(stdscr);
+        if (value == ERR) {
             decoder_.idle();
             inputMayBePending_ = false;
             return;
         }
-        if (result == KEY_CODE_YES && value == KEY_RESIZE) {
+        if (value == KEY_RESIZE) {
             layOut();
             present();
         } else {
-            decoder_.feed(TerminalKey{result == KEY_CODE_YES, static_cast<std::uint32_t>(value)});
+            decoder_.feed(TerminalKey{value >= KEY_MIN, static_cast<std::uint32_t>(value)});
         }
         if (decoder_.hasKey() && !decoder_.midSequence()) {
             // The rest stays in the terminal, or in curses, for later polls.
