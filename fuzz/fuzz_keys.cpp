@@ -1,5 +1,6 @@
-// Any run of terminal events through the key decoder: no crash, and every key
-// it gives is one the game understands (one byte, or a zero and a scan code).
+// Any run of terminal events (curses key codes and bytes) through the key
+// decoder: no crash, and every key it gives is one the game understands
+// (one byte, or a zero and a scan code).
 #include <cstdint>
 #include <cstdlib>
 
@@ -15,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         key.isKeyCode = (data[i] & 0x80) != 0;
         key.value =
             static_cast<std::uint32_t>(((data[i] & 0x7F) << 16) | (data[i + 1] << 8) | data[i + 2]);
-        if (key.isKeyCode) {
-            key.value &= 0x1FF;  // the range curses key codes live in
-        }
+        // Curses gives key codes up to 0777 and bytes otherwise.
+        key.value &= key.isKeyCode ? 0x1FF : 0xFF;
         decoder.feed(key);
         if ((data[i] & 0x40) != 0) {
             decoder.idle();
