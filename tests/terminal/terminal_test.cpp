@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -196,8 +197,11 @@ TEST_F(Terminal, TooSmallShowsANoticeThenTheScreenOnceLargeEnough) {
 // The probe run by a shell that stays on afterwards and shows the exit
 // status, so the terminal can be inspected after the probe ended (tmux
 // changes a dead pane's cursor itself).
+std::vector<std::string> probeUnderShellCommand() {
+    return {"sh", "-c", "trap : INT; \"$0\"; echo EXIT:$?; exec sleep 60", kProbe};
+}
 TmuxSession probeUnderShell() {
-    return TmuxSession({"sh", "-c", "trap : INT; \"$0\"; echo EXIT:$?; exec sleep 60", kProbe});
+    return TmuxSession(probeUnderShellCommand());
 }
 
 int childOf(int pid) {
@@ -215,14 +219,26 @@ struct SignalCase {
 };
 
 TEST_F(Terminal, SignalsRestoreTheTerminalAndEndTheProgramBySignal) {
+    // Every signal whose default action ends a process.
     const std::vector<SignalCase> cases = {
-        {"SIGTERM", SIGTERM, {}}, {"SIGHUP", SIGHUP, {}},   {"Ctrl-C", SIGINT, {"C-c"}},
-        {"SIGQUIT", SIGQUIT, {}}, {"SIGSEGV", SIGSEGV, {}}, {"SIGABRT", SIGABRT, {}},
+        {"SIGHUP", SIGHUP, {}},   {"Ctrl-C", SIGINT, {"C-c"}},  {"SIGQUIT", SIGQUIT, {}},
+        {"SIGILL", SIGILL, {}},   {"SIGTRAP", SIGTRAP, {}},     {"SIGABRT", SIGABRT, {}},
+        {"SIGBUS", SIGBUS, {}},   {"SIGFPE", SIGFPE, {}},       {"SIGSEGV", SIGSEGV, {}},
+        {"SIGUSR1", SIGUSR1, {}}, {"SIGUSR2", SIGUSR2, {}},     {"SIGPIPE", SIGPIPE, {}},
+        {"SIGALRM", SIGALRM, {}}, {"SIGTERM", SIGTERM, {}},     {"SIGXCPU", SIGXCPU, {}},
+        {"SIGXFSZ", SIGXFSZ, {}}, {"SIGVTALRM", SIGVTALRM, {}}, {"SIGPROF", SIGPROF, {}},
+        {"SIGSYS", SIGSYS, {}},
     };
-    for (const SignalCase& c : cases) {
-        TmuxSession tmux = probeUnderShell();
+    // All probes start at once; each is then ended in turn.
+    std::vector<std::unique_ptr<TmuxSession>> probes;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        probes.push_back(std::make_unique<TmuxSession>(probeUnderShellCommand()));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const SignalCase& c = cases[i];
+        TmuxSession& tmux = *probes[i];
         ASSERT_TRUE(tmux.waitForText(kReady)) << c.what << tmux.dump();
-        // In the game: the alternate screen with the cursor hidden.
+        // In the program: the alternate screen with the cursor hidden.
         ASSERT_EQ(tmux.paneFormat("#{alternate_on},#{cursor_flag}"), "1,0") << c.what;
         if (c.keys.empty()) {
             const int probe = childOf(tmux.panePid());
@@ -236,6 +252,20 @@ TEST_F(Terminal, SignalsRestoreTheTerminalAndEndTheProgramBySignal) {
         EXPECT_EQ(tmux.paneFormat("#{alternate_on},#{cursor_flag}"), "0,1")
             << c.what << ": normal screen and cursor back";
     }
+}
+
+TEST_F(Terminal, ASignalIgnoredAtTheStartStaysIgnored) {
+    // As under nohup: the program does not turn an ignored hang-up into one
+    // that ends it.
+    TmuxSession tmux({"sh", "-c", "trap '' HUP; \"$0\"; echo EXIT:$?; exec sleep 60", kProbe});
+    ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
+    const int probe = childOf(tmux.panePid());
+    ASSERT_GT(probe, 0);
+    ::kill(probe, SIGHUP);
+    tmux.sendKeys({"F1"});
+    ASSERT_TRUE(tmux.waitForText("TECLAS: 1 ")) << "still running" << tmux.dump();
+    tmux.sendText("Q");
+    EXPECT_TRUE(tmux.waitForText("EXIT:0")) << tmux.dump();
 }
 
 TEST_F(Terminal, NormalEndLeavesTheTerminalAsItWas) {

@@ -11,34 +11,56 @@
 namespace qr {
 namespace {
 
-constexpr std::array<int, 9> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                         SIGFPE, SIGILL,  SIGBUS, SIGABRT};
+// Every signal whose default action ends the process (with or without a
+// core file).
+constexpr std::array<int, 19> kSignals = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,    SIGSEGV, SIGUSR1,
+    SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGPROF, SIGVTALRM, SIGSYS};
 
 // A signal handler can reach nothing but static storage, so what it needs is
 // prepared here beforehand and only read while it runs.
+struct Bytes {
+    char text[512];
+    std::size_t length;
+};
 struct RestoreData {
-    char reset[512];
-    std::size_t resetLength;
+    Bytes reset;
+    Bytes message;
     termios shellModes;
     struct sigaction previous[kSignals.size()];
+    bool handled[kSignals.size()];
     volatile sig_atomic_t installed;
 };
 RestoreData restoreData{};
+
+void writeAll(int fd, const Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.length) {
+        const ssize_t n = ::write(fd, bytes.text + done, bytes.length - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void setBytes(Bytes& bytes, const std::string& text) {
+    // Filled before the length is set, so a handler never reads half a string.
+    const std::size_t length = std::min(text.size(), sizeof bytes.text);
+    bytes.length = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(bytes.text, text.data(), length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    bytes.length = length;
+}
 
 void restoreAndReraise(int signalNumber) {
     if (restoreData.installed) {
         restoreData.installed = 0;
         // Only write() and tcsetattr(): both are safe inside a handler.
-        std::size_t done = 0;
-        while (done < restoreData.resetLength) {
-            const ssize_t n =
-                ::write(STDOUT_FILENO, restoreData.reset + done, restoreData.resetLength - done);
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
+        writeAll(STDOUT_FILENO, restoreData.reset);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &restoreData.shellModes);
+        writeAll(STDERR_FILENO, restoreData.message);
     }
     // SA_RESETHAND has put back the default action; raising again ends the
     // process by this signal once the handler returns.
@@ -48,25 +70,31 @@ void restoreAndReraise(int signalNumber) {
 }  // namespace
 
 void installTerminalRestore(const termios& shellModes) {
-    restoreData.resetLength = 0;
+    restoreData.reset.length = 0;
+    restoreData.message.length = 0;
     restoreData.shellModes = shellModes;
     struct sigaction action {};
     action.sa_handler = restoreAndReraise;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
-        ::sigaction(kSignals[i], &action, &restoreData.previous[i]);
+        ::sigaction(kSignals[i], nullptr, &restoreData.previous[i]);
+        const bool ignored = (restoreData.previous[i].sa_flags & SA_SIGINFO) == 0 &&
+                             restoreData.previous[i].sa_handler == SIG_IGN;
+        restoreData.handled[i] = !ignored;
+        if (!ignored) {
+            ::sigaction(kSignals[i], &action, nullptr);
+        }
     }
     restoreData.installed = 1;
 }
 
 void setTerminalResetBytes(const std::string& resetBytes) {
-    // Filled before the length is set, so a handler never reads half a string.
-    const std::size_t length = std::min(resetBytes.size(), sizeof restoreData.reset);
-    restoreData.resetLength = 0;
-    std::memcpy(restoreData.reset, resetBytes.data(), length);
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    restoreData.resetLength = length;
+    setBytes(restoreData.reset, resetBytes);
+}
+
+void setMessageAfterRestore(const std::string& message) {
+    setBytes(restoreData.message, message);
 }
 
 void removeTerminalRestore() {
@@ -75,7 +103,9 @@ void removeTerminalRestore() {
     }
     restoreData.installed = 0;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
-        ::sigaction(kSignals[i], &restoreData.previous[i], nullptr);
+        if (restoreData.handled[i]) {
+            ::sigaction(kSignals[i], &restoreData.previous[i], nullptr);
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Puts the terminal back the way the shell had it when the program is ended
-// by a signal: interrupt, termination, hang-up, quit, and the fatal ones.
+// by a signal: any signal whose default action ends the process.
 
 #include <termios.h>
 
@@ -11,12 +11,16 @@ namespace qr {
 // Installs the handlers; shellModes are the terminal modes put back on stdin.
 // Install before curses starts, so that curses keeps out of these signals.
 // Each handler restores, then lets the signal take its ordinary course, so
-// the exit status stays honest.
+// the exit status stays honest. A signal ignored at this point (as nohup
+// ignores SIGHUP) is left ignored.
 void installTerminalRestore(const termios& shellModes);
 // The bytes a handler writes to stdout as they stand: show the cursor,
 // normal attributes, leave the alternate screen. Known once curses knows the
 // terminal.
 void setTerminalResetBytes(const std::string& resetBytes);
+// A message a handler writes to stderr once the terminal is restored, for
+// what the program would have said on leaving had it ended normally.
+void setMessageAfterRestore(const std::string& message);
 // Puts back the handlers that were there before.
 void removeTerminalRestore();
 
