@@ -1,5 +1,6 @@
 #include "screen/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <unordered_map>
 
@@ -23,6 +24,26 @@ constexpr std::array<char32_t, 128> kHigh = {
     0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+// The well-formed UTF-8 sequences by their lead byte: how many bytes follow,
+// and the range the first of them must be in (the others are 80 to BF).
+struct Utf8Form {
+    std::uint8_t firstLead;
+    std::uint8_t lastLead;
+    std::size_t following;
+    std::uint8_t low;
+    std::uint8_t high;
+};
+constexpr std::array<Utf8Form, 8> kUtf8Forms = {{
+    {0xC2, 0xDF, 1, 0x80, 0xBF},
+    {0xE0, 0xE0, 2, 0xA0, 0xBF},  // no overlong three-byte forms
+    {0xE1, 0xEC, 2, 0x80, 0xBF},
+    {0xED, 0xED, 2, 0x80, 0x9F},  // no surrogates
+    {0xEE, 0xEF, 2, 0x80, 0xBF},
+    {0xF0, 0xF0, 3, 0x90, 0xBF},  // no overlong four-byte forms
+    {0xF1, 0xF3, 3, 0x80, 0xBF},
+    {0xF4, 0xF4, 3, 0x80, 0x8F},  // nothing past U+10FFFF
+}};
 
 const std::unordered_map<char32_t, std::uint8_t>& reverseTable() {
     static const auto table = [] {
@@ -89,33 +110,47 @@ std::string cp437ToUtf8(std::string_view text) {
     return out;
 }
 
+Utf8Char readUtf8(std::string_view bytes) {
+    if (bytes.empty()) {
+        return {Utf8Char::kTruncated};
+    }
+    const auto lead = static_cast<std::uint8_t>(bytes[0]);
+    if (lead < 0x80) {
+        return {Utf8Char::kCharacter, lead, 1};
+    }
+    const auto form = std::find_if(kUtf8Forms.begin(), kUtf8Forms.end(), [lead](const Utf8Form& f) {
+        return lead >= f.firstLead && lead <= f.lastLead;
+    });
+    if (form == kUtf8Forms.end()) {
+        return {Utf8Char::kInvalid, 0, 1};  // a continuation byte, C0, C1, F5 to FF
+    }
+    char32_t character = lead & (0x3F >> form->following);
+    for (std::size_t i = 1; i <= form->following; ++i) {
+        if (i == bytes.size()) {
+            return {Utf8Char::kTruncated, 0, i};
+        }
+        const auto next = static_cast<std::uint8_t>(bytes[i]);
+        const std::uint8_t low = i == 1 ? form->low : 0x80;
+        const std::uint8_t high = i == 1 ? form->high : 0xBF;
+        if (next < low || next > high) {
+            return {Utf8Char::kInvalid, 0, i};
+        }
+        character = (character << 6) | (next & 0x3F);
+    }
+    return {Utf8Char::kCharacter, character, form->following + 1};
+}
+
 std::string utf8ToCp437(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int extra = lead < 0x80    ? 0
-                          : lead >= 0xF8 ? -1
-                          : lead >= 0xF0 ? 3
-                          : lead >= 0xE0 ? 2
-                          : lead >= 0xC0 ? 1
-                                         : -1;
-        char32_t c = extra <= 0 ? lead : lead & (0x3F >> extra);
-        bool broken = extra < 0;
-        for (int k = 1; !broken && k <= extra; ++k) {
-            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-                broken = true;
-            } else {
-                c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-            }
-        }
-        if (broken) {
+    while (!text.empty()) {
+        const Utf8Char read = readUtf8(text);
+        text.remove_prefix(read.length);
+        if (read.status != Utf8Char::kCharacter) {
             out += '?';
-            ++i;
             continue;
         }
-        i += static_cast<std::size_t>(extra) + 1;
+        const char32_t c = read.character;
         if (c < 32 || c == 127) {
             out += static_cast<char>(c);  // control bytes pass through unchanged
             continue;

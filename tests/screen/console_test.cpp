@@ -110,5 +110,48 @@ TEST(Cp437, RoundTripsEveryPrintableCode) {
     EXPECT_EQ(utf8ToCp437("é\xff"), "\x82?");
 }
 
+TEST(Utf8, ReadsWellFormedCharactersAndMeasuresWhatIsNot) {
+    struct Case {
+        const char* bytes;
+        Utf8Char::Status status;
+        char32_t character;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"A", Utf8Char::kCharacter, U'A', 1},
+        {"\xC3\x91", Utf8Char::kCharacter, U'\u00D1', 2},       // Ñ
+        {"\xE2\x96\x88!", Utf8Char::kCharacter, U'\u2588', 3},  // █, then more
+        {"\xF0\x9F\x98\x80", Utf8Char::kCharacter, U'\U0001F600', 4},
+        {"\xC0\x80", Utf8Char::kInvalid, 0, 1},          // an overlong NUL
+        {"\xE0\x80\xAF", Utf8Char::kInvalid, 0, 1},      // an overlong slash
+        {"\xED\xA0\x80", Utf8Char::kInvalid, 0, 1},      // a surrogate
+        {"\xF4\x90\x80\x80", Utf8Char::kInvalid, 0, 1},  // past U+10FFFF
+        {"\xF5\x80", Utf8Char::kInvalid, 0, 1},
+        {"\x80" "A", Utf8Char::kInvalid, 0, 1},  // a continuation with nothing before it
+        {"\xE2\x96"
+         "A",
+         Utf8Char::kInvalid, 0, 2},  // broken by the A, which is not taken
+        {"\xE2\x96", Utf8Char::kTruncated, 0, 2},
+        {"\xF0\x9F", Utf8Char::kTruncated, 0, 2},
+    };
+    for (const Case& c : cases) {
+        const Utf8Char read = readUtf8(c.bytes);
+        EXPECT_EQ(read.status, c.status) << testing::PrintToString(std::string(c.bytes));
+        EXPECT_EQ(read.length, c.length) << testing::PrintToString(std::string(c.bytes));
+        if (c.status == Utf8Char::kCharacter) {
+            EXPECT_EQ(read.character, c.character) << testing::PrintToString(std::string(c.bytes));
+        }
+    }
+}
+
+TEST(Utf8, TextsForTheScreenGetOneQuestionMarkForEachStretchThatIsNotUtf8) {
+    EXPECT_EQ(utf8ToCp437("A\xE2\x96"
+                          "B"),
+              "A?B");
+    EXPECT_EQ(utf8ToCp437("\xC0\x80Z"), "??Z");  // an overlong form is no character
+    EXPECT_EQ(utf8ToCp437("\xED\xA0\x80"), "???");
+    EXPECT_EQ(utf8ToCp437("ñ\xF0\x9F"), "\xA4?");  // cut short at the end
+}
+
 }  // namespace
 }  // namespace qr
