@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/game_fixture.h"
 
 namespace qr {
@@ -12,6 +13,7 @@ namespace {
 using testing::TestGame;
 
 struct YesNoCase {
+    const char* what;
     std::vector<std::string> keys;
     bool answer;
 };
@@ -55,10 +57,11 @@ std::vector<std::string> ignoredThen(std::string key) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AskYesNoKeys,
-                         ::testing::Values(YesNoCase{ignoredThen("S"), true},
-                                           YesNoCase{ignoredThen("s"), true},
-                                           YesNoCase{ignoredThen("N"), false},
-                                           YesNoCase{ignoredThen("n"), false}));
+                         ::testing::Values(YesNoCase{"capital S", ignoredThen("S"), true},
+                                           YesNoCase{"small s", ignoredThen("s"), true},
+                                           YesNoCase{"capital N", ignoredThen("N"), false},
+                                           YesNoCase{"small n", ignoredThen("n"), false}),
+                         testing::ByWhat());
 
 TEST(AskYesNo, KeyTypedBeforeTheQuestionDoesNotAnswerIt) {
     TestGame t;

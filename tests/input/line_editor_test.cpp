@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "support/case_names.h"
 #include "support/game_fixture.h"
 
 namespace qr {
@@ -125,13 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "AB",
                  "AB..........",
                  2}),
-    [](const auto& info) {
-        std::string name;
-        for (const char* p = info.param.what; *p; ++p) {
-            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-        }
-        return name;
-    });
+    testing::ByWhat());
 
 TEST(EditLine, KeysTypedAheadAreDiscarded) {
     TestGame t;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "screen/cp437.h"
+#include "support/case_names.h"
 
 namespace qr {
 namespace {
@@ -73,8 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
         // rest is lost (4 of 8), although a wiser alignment would find 7.
         JudgeCase{"PARAGUAY", "AARAGUAY", Verdict::wrong},
         // Three stored letters missing in a row fall outside the window.
-        JudgeCase{"ABCDEFGHIJ", "ABCDEFGHJ", Verdict::close},      // one missing: 9 of 10
-        JudgeCase{"ABCDEFGHIJKL", "ABCDHIJKL", Verdict::wrong}));  // three missing: 4 of 12
+        JudgeCase{"ABCDEFGHIJ", "ABCDEFGHJ", Verdict::close},     // one missing: 9 of 10
+        JudgeCase{"ABCDEFGHIJKL", "ABCDHIJKL", Verdict::wrong}),  // three missing: 4 of 12
+    [](const ::testing::TestParamInfo<JudgeCase>& info) {
+        auto either = [](const std::string& text) { return text.empty() ? "nothing" : text; };
+        return testing::caseName(either(info.param.stored) + " as " + either(info.param.typed));
+    });
 
 // The count written a second way: a search of the next three stored
 // characters per typed one, then the share compared in whole numbers.

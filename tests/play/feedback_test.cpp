@@ -9,6 +9,7 @@
 #include "play/game_screen.h"
 #include "play_fixture.h"
 #include "sound/cues.h"
+#include "support/case_names.h"
 
 namespace qr {
 namespace {
@@ -131,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, Sequences, ::testing::Values(
                  kCloseOrWrong + 5 * kPause},
     SequenceCase{"an answer with Ñ", Verdict::close, "ESPAÑA", "ESPANA", 50, kNearMissTune,
                  {{"      POR POCO!☺    ", 'E'}, {"       ESPAÑA       ", 'E'}}, 25,
-                 kCloseOrWrong + 5 * kPause}));
+                 kCloseOrWrong + 5 * kPause}),
+    testing::ByWhat());
 // clang-format on
 
 TEST(AwardPoints, EachFivePointsTickWithTheNewScorePlainThenHighlighted) {

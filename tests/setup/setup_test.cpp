@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scripted_player.h"
+#include "support/case_names.h"
 #include "support/game_fixture.h"
 
 namespace qr {
@@ -262,7 +263,13 @@ INSTANTIATE_TEST_SUITE_P(Table, Estimate,
                          ::testing::Values(EstimateCase{1, 20, 15, " 8"},   // 8.75 dropped to 8
                                            EstimateCase{4, 20, 15, " 35"},  // exactly 35
                                            EstimateCase{2, 40, 25, " 45"},  // 45.8
-                                           EstimateCase{4, 60, 25, " 125"}));
+                                           EstimateCase{4, 60, 25, " 125"}),
+                         [](const ::testing::TestParamInfo<EstimateCase>& info) {
+                             const EstimateCase& c = info.param;
+                             return std::to_string(c.players) + "_players_" +
+                                    std::to_string(c.time) + "_s_" + std::to_string(c.questions) +
+                                    "_questions";
+                         });
 
 struct SummaryCase {
     std::vector<std::string> names;
@@ -316,7 +323,10 @@ INSTANTIATE_TEST_SUITE_P(
              {11, nameRow(3, "ÑANDU     ")},
              {13, nameRow(4, "ABCDEFGHIJ")},
              {16, {{"TIEMPO MAXIMO POR JUGADOR : ", kMagentaC}, {" 60  SEG.", kYellowC}}},
-             {18, {{"CADA JUGADOR RESPONDERA ", kMagentaC}, {" 25  PREGUNTAS", kYellowC}}}}}));
+             {18, {{"CADA JUGADOR RESPONDERA ", kMagentaC}, {" 25  PREGUNTAS", kYellowC}}}}}),
+    [](const ::testing::TestParamInfo<SummaryCase>& info) {
+        return std::to_string(info.param.names.size()) + "_players";
+    });
 
 TEST(Summary, NoHandsBackToTheParticipants) {
     TestGame t;
