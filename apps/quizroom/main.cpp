@@ -1,9 +1,6 @@
 // The quizroom executable: reads the command line, opens the sound and the
 // question bank's location, then runs the game on the terminal.
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -93,12 +90,11 @@ std::optional<CommandLine> parse(int argc, char** argv) {
 }
 
 std::string executablePath(const char* argv0) {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length > 0) {
-        return std::string(path, static_cast<std::size_t>(length));
+    std::string path = qr::runningExecutable();
+    if (path.empty() && argv0 != nullptr) {
+        path = argv0;
     }
-    return argv0 != nullptr ? argv0 : "";
+    return path;
 }
 
 }  // namespace

@@ -45,12 +45,15 @@ class RecordingSound : public SoundDevice {
         }
         return n;
     }
-    std::size_t countBeeps() const {
-        std::size_t n = 0;
+    std::size_t countBeeps() const { return beepTimes().size(); }
+    std::vector<double> beepTimes() const {
+        std::vector<double> times;
         for (const auto& call : calls) {
-            n += call.kind == SoundCall::kBeep;
+            if (call.kind == SoundCall::kBeep) {
+                times.push_back(call.time);
+            }
         }
-        return n;
+        return times;
     }
 
     std::vector<SoundCall> calls;

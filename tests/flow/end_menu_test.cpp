@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "flow/pausing_console.h"
 #include "layout/layout.h"
 #include "screen/console.h"
+#include "support/game_fixture.h"
 
 namespace qr {
 namespace {
 
-using testing::PausingGame;
+using testing::TestGame;
 
 std::string padded(const std::string& text, int width) {
     return text + std::string(static_cast<std::size_t>(width) - text.size(), ' ');
 }
 
 TEST(EndMenu, ShowsTheFourChoicesInTheirColours) {
-    PausingGame t;
+    TestGame t;
     t.console.pressAt(t.console.clock() + 1.0, kScanF1);
     EXPECT_EQ(showEndMenu(t.game), extendedKey(kScanF1));
     struct Line {
@@ -56,7 +56,7 @@ TEST(EndMenu, OnlyAnExtendedKeyEndsIt) {
     const std::string ending[] = {extendedKey(kScanF1), extendedKey(kScanF2), extendedKey(kScanF3),
                                   extendedKey(kScanF5), extendedKey(kScanF7), extendedKey(kScanUp)};
     for (const std::string& key : ending) {
-        PausingGame t;
+        TestGame t;
         const double start = t.console.clock();
         t.console.typeTextAt(start + 1.0, "a7\r\x1b ");
         t.console.typeAt(start + 1.5, key);
@@ -75,7 +75,7 @@ TEST(EndMenu, OnlyAnExtendedKeyEndsIt) {
 }
 
 TEST(EndMenu, KeysBeforeTheFlushAreDroppedAndTheFirstAfterItIsTaken) {
-    PausingGame t;
+    TestGame t;
     const double start = t.console.clock();
     t.console.typeNow(extendedKey(kScanF7));  // still pending from the table
     t.console.typeNow(extendedKey(kScanF1));
@@ -105,7 +105,7 @@ const std::string kBoxBottom = std::string(23, ' ') + "└───────�
 
 // The farewell, answered by keys due at the given times after its start.
 struct Farewell {
-    PausingGame t;
+    TestGame t;
     double start = t.console.clock();
     // Rows 1-24 (columns 8-71) at the first poll after the flush and after
     // each run of pauses: the question as it is asked, and asked again.
@@ -167,7 +167,7 @@ TEST(Farewell, ANoIsRefusedTenTimesWithTheBoxGoneThenAskedAgain) {
     f.at(10.0, "s");
     f.at(11.0, "x");
     f.run();
-    const auto beeps = testing::beepTimes(f.t.sound);
+    const auto beeps = f.t.sound.beepTimes();
     ASSERT_EQ(beeps.size(), 10u);
     EXPECT_NEAR(beeps[0], f.start + 1.0, 0.002);
     for (std::size_t i = 1; i < beeps.size(); ++i) {
@@ -191,7 +191,7 @@ TEST(Farewell, TwoQuickNoesRefuseTwice) {
     f.at(10.0, "S");
     f.at(11.0, "x");
     f.run();
-    const auto beeps = testing::beepTimes(f.t.sound);
+    const auto beeps = f.t.sound.beepTimes();
     ASSERT_EQ(beeps.size(), 20u);
     EXPECT_NEAR(beeps[10] - beeps[0], 3.0, 0.01);
     EXPECT_EQ(f.asked.size(), 3u);

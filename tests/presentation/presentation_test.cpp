@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "flow/pausing_console.h"
 #include "screen/cp437.h"
 #include "sound/cues.h"
+#include "support/game_fixture.h"
 
 namespace qr {
 namespace {
 
-using testing::PausingGame;
+using testing::TestGame;
 
 // The opening lasts 60 pauses: 10 while the art enters, 30 while it rises
 // and 20 under "P R E S E N T A". Then the title and its flush.
@@ -41,7 +41,7 @@ std::string utf8Substr(const std::string& utf8, std::size_t from, std::size_t co
 // Runs the presentation with a key due long after the title is up, taking
 // a look at the screen at every pause of the opening.
 struct Opening {
-    PausingGame t;
+    TestGame t;
     double start = t.console.clock();
     std::vector<std::vector<std::string>> atPause;
 

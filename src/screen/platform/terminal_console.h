@@ -38,10 +38,6 @@ class TerminalConsole : public Console {
     // Repaints every cell, as after a resize.
     void redrawAll();
 
-    // How many colours are used: 16 (bright via colours 8-15), 8 (bright
-    // via bold) or 0 (no colour).
-    int colourMode() const { return colourMode_; }
-
   private:
     struct CursorState {
         int row = 0;
@@ -75,7 +71,7 @@ class TerminalConsole : public Console {
     KeyDecoder decoder_;
     double clockAtStart_ = 0;
     timespec monotonicStart_{};
-    int colourMode_ = 0;
+    int colourMode_ = 0;  // colours used: 16 (bright as 8-15), 8 (bright as bold) or 0
 
     // The model as last shown, to send only the cells that changed.
     std::array<Cell, kScreenRows * kScreenColumns> shown_{};
