@@ -113,7 +113,9 @@ void buildPointsTable(Game& game) {
     for (int p = 1; p <= state.playerCount; ++p) {
         auto& values = state.pointsTable[p];
         for (int n = 1; n <= questions; ++n) {
-            values[n] = n <= count60 ? 60 : n <= count60 + count50 ? 50 : 40;
+            values[n] = static_cast<std::int16_t>(n <= count60             ? 60
+                                                  : n <= count60 + count50 ? 50
+                                                                           : 40);
         }
         for (int k = 1; k <= questions; ++k) {
             // A draw just below 1 must not round up past the last entry.

@@ -9,7 +9,8 @@ std::size_t ScreenModel::index(int row, int column) {
     if (!contains(row, column)) {
         throw std::out_of_range("screen position outside 25x80");
     }
-    return static_cast<std::size_t>((row - 1) * kScreenColumns + (column - 1));
+    return static_cast<std::size_t>(row - 1) * kScreenColumns +
+           static_cast<std::size_t>(column - 1);
 }
 
 void Console::clearScreen() {

@@ -5,6 +5,7 @@
 // the clock.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@ namespace qr {
 
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
+constexpr std::size_t kScreenCells = std::size_t{kScreenRows} * kScreenColumns;
 constexpr int kUnchanged = -1;  // for a row, column or background left as it is
 
 // Colours are the 16 PC text colours; a foreground of 16 + c is c blinking.
@@ -88,7 +90,7 @@ class ScreenModel {
 
   private:
     static std::size_t index(int row, int column);
-    std::array<Cell, kScreenRows * kScreenColumns> cells_{};
+    std::array<Cell, kScreenCells> cells_{};
 };
 
 class Console {

@@ -52,6 +52,73 @@ bool inRange(std::optional<long> n, int low, int high) {
     return n && *n >= low && *n <= high;
 }
 
+// The commands that set a value of the state for the notes after them.
+struct Setting {
+    char command;
+    int low;
+    int high;
+    int MusicState::*value;
+};
+constexpr Setting kSettings[] = {
+    {'T', kMinTempo, kMaxTempo, &MusicState::tempo},
+    {'L', kMinLength, kMaxLength, &MusicState::length},
+    {'O', 0, kMaxOctave, &MusicState::octave},
+};
+
+// A note or rest of length 1/n, starting where the music so far ends.
+void append(Music& music, const MusicState& state, double frequency, int n) {
+    const double slot = noteSeconds(n, state.tempo);
+    const double sounding = frequency > 0 ? slot * 7.0 / 8.0 : 0.0;
+    music.events.push_back({frequency, music.length, sounding, slot});
+    music.length += slot;
+}
+
+// The length of a note: its own, or the default when it gives none. A note
+// with a bad length has none at all: it is dropped, not guessed at.
+std::optional<int> noteLength(Reader& in, const MusicState& state) {
+    if (!in.digitAhead()) {
+        return state.length;
+    }
+    const std::optional<long> own = in.number();
+    if (!inRange(own, kMinLength, kMaxLength)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*own);
+}
+
+// One command, its letter already read.
+void readCommand(char command, Reader& in, Music& music, MusicState& state) {
+    if (command == 'M') {
+        if (in.take('B')) {
+            state.background = true;
+        } else if (in.take('F')) {
+            state.background = false;
+        }
+        return;
+    }
+    for (const Setting& setting : kSettings) {
+        if (command == setting.command) {
+            if (const auto n = in.number(); inRange(n, setting.low, setting.high)) {
+                state.*setting.value = static_cast<int>(*n);
+            }
+            return;
+        }
+    }
+    if (command == 'P') {
+        if (const auto n = in.number(); inRange(n, kMinLength, kMaxLength)) {
+            append(music, state, 0.0, static_cast<int>(*n));
+        }
+        return;
+    }
+    if (command >= 'A' && command <= 'G') {
+        const int semitone = kNoteSemitone[command - 'A'] + (in.take('#') ? 1 : 0);
+        if (const std::optional<int> n = noteLength(in, state)) {
+            append(music, state, noteFrequency(state.octave, semitone), *n);
+        }
+    }
+    // Anything else is not part of the notation.
+}
+
 }  // namespace
 
 double noteFrequency(int octave, int semitone) {
@@ -64,66 +131,9 @@ double noteSeconds(int n, int tempo) {
 
 Music parseMusic(std::string_view macro, MusicState& state) {
     Music music;
-    auto add = [&](double frequency, int n) {
-        const double slot = noteSeconds(n, state.tempo);
-        const double sounding = frequency > 0 ? slot * 7.0 / 8.0 : 0.0;
-        music.events.push_back({frequency, music.length, sounding, slot});
-        music.length += slot;
-    };
-
     Reader in(macro);
     while (!in.done()) {
-        const char command = in.next();
-        switch (command) {
-            case 'M':
-                if (in.take('B')) {
-                    state.background = true;
-                } else if (in.take('F')) {
-                    state.background = false;
-                }
-                break;
-            case 'T':
-                if (auto n = in.number(); inRange(n, kMinTempo, kMaxTempo)) {
-                    state.tempo = static_cast<int>(*n);
-                }
-                break;
-            case 'L':
-                if (auto n = in.number(); inRange(n, kMinLength, kMaxLength)) {
-                    state.length = static_cast<int>(*n);
-                }
-                break;
-            case 'O':
-                if (auto n = in.number(); inRange(n, 0, kMaxOctave)) {
-                    state.octave = static_cast<int>(*n);
-                }
-                break;
-            case 'P':
-                if (auto n = in.number(); inRange(n, kMinLength, kMaxLength)) {
-                    add(0.0, static_cast<int>(*n));
-                }
-                break;
-            case 'A':
-            case 'B':
-            case 'C':
-            case 'D':
-            case 'E':
-            case 'F':
-            case 'G': {
-                const int semitone = kNoteSemitone[command - 'A'] + (in.take('#') ? 1 : 0);
-                int n = state.length;
-                if (in.digitAhead()) {
-                    const auto own = in.number();
-                    if (!inRange(own, kMinLength, kMaxLength)) {
-                        break;  // a note with a bad length is dropped, not guessed at
-                    }
-                    n = static_cast<int>(*own);
-                }
-                add(noteFrequency(state.octave, semitone), n);
-                break;
-            }
-            default:
-                break;  // not part of the notation
-        }
+        readCommand(in.next(), in, music, state);
     }
     return music;
 }

@@ -74,7 +74,7 @@ class TerminalConsole : public Console {
     int colourMode_ = 0;  // colours used: 16 (bright as 8-15), 8 (bright as bold) or 0
 
     // The model as last shown, to send only the cells that changed.
-    std::array<Cell, kScreenRows * kScreenColumns> shown_{};
+    std::array<Cell, kScreenCells> shown_{};
     bool shownValid_ = false;
     std::uint64_t shownChanges_ = 0;
     CursorState shownCursor_;
