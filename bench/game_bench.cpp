@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "screen/catalogue.h"
-#include "screen/cp437.h"
+#include "screen/charset/cp437.h"
 
 namespace {
 

@@ -4,26 +4,34 @@
 # A subfolder is a layer of its own. The test layering_include_edges fails
 # on any include this table does not allow, and on any folder it lacks.
 set(QUIZROOM_LAYERS
-    # Plain data and the platform interfaces: they include nothing of ours.
+    # Plain data and the platform interfaces: they include nothing of ours
+    # but the character set.
+    "screen/charset:"
     "core:"
-    "screen:"
+    "screen: screen/charset"
     "sound:"
     # The real terminal and the real audio, each over its interface.
-    "screen/platform: screen"
+    "screen/platform: screen screen/charset"
     "sound/platform: sound"
     # The context of one run, and the drawing every screen shares.
     "game: core screen"
-    "layout: game core screen"
+    "layout: game core screen screen/charset"
     "input: layout game core screen sound"
+    # The judging of answers and the bank's formats: pure, shared by the game
+    # and the bank tool.
+    "play/judging:"
+    "questions/format: screen/charset"
     # The stages.
-    "play: input layout game core screen sound"
+    "play: play/judging input layout game core screen screen/charset sound"
     "recovery: play input layout game core screen"
-    "questions: recovery layout game core screen"
+    "questions: questions/format recovery layout game core screen"
     "setup: input layout game core screen"
-    "results: input layout game core screen"
-    "presentation: input layout game core screen sound"
+    "results: input layout game core screen screen/charset"
+    "presentation: input layout game core screen screen/charset sound"
     "flow: presentation setup questions play results input layout game core screen sound"
     # The programs.
     "apps/quizroom: flow questions game screen/platform sound/platform"
-    "tools/quizroom-bank: questions"
+    # The bank tool's commands, over nothing of the game but the pure layers.
+    "questions/tool: questions/format play/judging"
+    "tools/quizroom-bank: questions/tool"
 )

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "play/evaluate.h"
-#include "questions/loading.h"
+#include "play/judging/evaluate.h"
+#include "questions/format/record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view all(reinterpret_cast<const char*>(data), size);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "questions/format/record.h"
 #include "questions/loading.h"
 #include "support/fake_files.h"
 #include "support/game_fixture.h"

@@ -8,8 +8,8 @@
 #include "game/game.h"
 #include "layout/layout.h"
 #include "layout/places.h"
+#include "screen/charset/cp437.h"
 #include "screen/console.h"
-#include "screen/cp437.h"
 
 namespace qr {
 

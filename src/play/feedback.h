@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "play/evaluate.h"
+#include "play/judging/evaluate.h"
 
 namespace qr {
 

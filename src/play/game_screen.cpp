@@ -6,8 +6,8 @@
 #include "game/game.h"
 #include "layout/frames.h"
 #include "layout/layout.h"
+#include "screen/charset/cp437.h"
 #include "screen/console.h"
-#include "screen/cp437.h"
 
 namespace qr {
 

@@ -11,9 +11,9 @@
 #include "layout/frames.h"
 #include "layout/layout.h"
 #include "layout/places.h"
-#include "play/evaluate.h"
 #include "play/feedback.h"
 #include "play/game_screen.h"
+#include "play/judging/evaluate.h"
 #include "screen/console.h"
 #include "sound/cues.h"
 

@@ -2,20 +2,13 @@
 // Reading the question bank's two files. Every operation reports failure, so
 // that a failed step can be shown to the player and tried again.
 
-#include <array>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
+
+#include "questions/format/record.h"
 
 namespace qr {
-
-constexpr std::size_t kRecordSize = 102;
-constexpr std::size_t kQuestionFieldSize = 82;
-constexpr std::size_t kAnswerFieldSize = 20;
-
-using QuestionRecord = std::array<std::uint8_t, kRecordSize>;
 
 // One open file; closing is destruction.
 class DataFile {
@@ -34,11 +27,5 @@ class FileSystem {
     // Null when the file cannot be opened for reading.
     virtual std::unique_ptr<DataFile> open(const std::string& name) = 0;
 };
-
-// The number a text starts with, as readNumber reads it: leading blanks and
-// line ends skipped, then digits ending at a blank, comma, line end or the end
-// of the text. Empty when there are no digits, when anything else follows
-// them, or when there are too many to be a count.
-std::optional<long> leadingNumber(std::string_view text);
 
 }  // namespace qr

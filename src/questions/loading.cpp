@@ -8,13 +8,14 @@
 #include "layout/frames.h"
 #include "layout/layout.h"
 #include "questions/data_files.h"
+#include "questions/format/record.h"
 #include "recovery/disk_error.h"
 #include "screen/console.h"
 
 namespace qr {
 namespace {
 
-constexpr std::uint8_t kEnye = 165;
+static_assert(kBankCapacity == kMaxBankSize, "the draw order holds every question a bank may hold");
 
 // Opening NUMMAX, reading the count and closing it, as one step. A count the
 // draw order cannot hold (below 1 or above its 1500 slots) is as much a
@@ -36,25 +37,6 @@ std::string field(const QuestionRecord& record, std::size_t offset, std::size_t 
 }
 
 }  // namespace
-
-std::string normalizeText(std::string_view text) {
-    std::string out(text);
-    std::size_t last = 1;
-    for (std::size_t p = 1; p <= out.size(); ++p) {
-        char& c = out[p - 1];
-        if (c != ' ') {
-            last = p;
-        }
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 32);
-        }
-        if (c == '@') {
-            c = static_cast<char>(kEnye);
-        }
-    }
-    out.resize(std::min(last, out.size()));
-    return out;
-}
 
 void showLoadingScreen(Game& game) {
     drawStandardScreen(game);  // leaves the red the texts are shown in

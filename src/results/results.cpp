@@ -11,8 +11,8 @@
 #include "layout/frames.h"
 #include "layout/layout.h"
 #include "screen/catalogue.h"
+#include "screen/charset/cp437.h"
 #include "screen/console.h"
-#include "screen/cp437.h"
 
 namespace qr {
 

@@ -1,6 +1,6 @@
 #include "screen/catalogue.h"
 
-#include "screen/cp437.h"
+#include "screen/charset/cp437.h"
 
 namespace qr {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "screen/cp437.h"
+#include "screen/charset/cp437.h"
 
 namespace qr {
 

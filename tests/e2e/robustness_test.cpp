@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
-#include "screen/cp437.h"
+#include "screen/charset/cp437.h"
 
 namespace qr::e2e {
 namespace {

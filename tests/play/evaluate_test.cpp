@@ -1,4 +1,4 @@
-#include "play/evaluate.h"
+#include "play/judging/evaluate.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "screen/cp437.h"
+#include "screen/charset/cp437.h"
 #include "support/case_names.h"
 
 namespace qr {

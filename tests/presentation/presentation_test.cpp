@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen/cp437.h"
+#include "screen/charset/cp437.h"
 #include "sound/cues.h"
 #include "support/game_fixture.h"
 

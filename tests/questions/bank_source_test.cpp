@@ -1,8 +1,8 @@
-#include "questions/bank_source.h"
-
 #include <gtest/gtest.h>
 
-#include "screen/cp437.h"
+#include "questions/format/source.h"
+#include "questions/format/text.h"
+#include "screen/charset/cp437.h"
 #include "support/fake_files.h"
 
 namespace qr {
@@ -16,85 +16,178 @@ std::string problemsText(const SourceBank& bank) {
     return out;
 }
 
+std::vector<long> linesOf(const SourceBank& bank) {
+    std::vector<long> lines;
+    for (const SourceQuestion& q : bank.questions) {
+        lines.push_back(q.line);
+    }
+    return lines;
+}
+
 TEST(BankSource, GoodLinesCommentsAndBlankLines) {
     const SourceBank bank = parseBankSource(
         "\xEF\xBB\xBF# GEOGRAFIA\n"
         "0|¿CUAL ES LA CAPITAL DE ESPAÑA?|MADRID\r\n"
         "\n"
         "   \t\n"
-        "1|DIBUJE UN CUADRADO. ¿CUANTOS LADOS TIENE?|4\n"
+        "1|DIBUJE UN CUADRADO. ¿CUANTOS LADOS TIENE? (EN CIFRAS)|4\n"
         "#0|COMENTADA?|NO\n"
-        "0|¿como se dice hola en ingles?|hello\n"
+        "0|¿QUE PEZ RESPIRA POR BRANQUIAS?|BRANQUIAS|AGALLAS||\n"
         "0|" +
         std::string(80, 'X') + "|" + std::string(20, 'Y'));  // no line end at the end
     EXPECT_EQ(problemsText(bank), "");
     const std::vector<BankQuestion> expected = {
         {'0', cp437("¿CUAL ES LA CAPITAL DE ESPAÑA?"), "MADRID"},
-        {'1', "DIBUJE UN CUADRADO. " + cp437("¿CUANTOS LADOS TIENE?"), "4"},
-        {'0', cp437("¿como se dice hola en ingles?"), "hello"},
+        {'1', "DIBUJE UN CUADRADO. " + cp437("¿CUANTOS LADOS TIENE? (EN CIFRAS)"), "4"},
+        {'0', cp437("¿QUE PEZ RESPIRA POR BRANQUIAS?"), "BRANQUIAS"},
         {'0', std::string(80, 'X'), std::string(20, 'Y')},
     };
-    EXPECT_EQ(bank.questions, expected);
-    EXPECT_EQ(bank.lines, (std::vector<long>{2, 5, 7, 8}));
+    EXPECT_EQ(bankQuestions(bank.questions), expected);
+    EXPECT_EQ(linesOf(bank), (std::vector<long>{2, 5, 7, 8}));
+    // Other answers are kept for the checks; empty fields after the answer are nothing.
+    EXPECT_EQ(bank.questions[2].others, std::vector<std::string>{"AGALLAS"});
+    EXPECT_TRUE(bank.questions[0].others.empty());
 }
 
-TEST(BankSource, EveryBadLineIsReportedWithItsNumber) {
+// What an author types is made what the game shows: capitals, no accents.
+TEST(BankSource, SmallLettersAndAccentsBecomeTheGamesCapitals) {
+    struct Case {
+        std::string written;
+        std::string shown;  // UTF-8 of the code page 437 result
+    };
+    const Case cases[] = {
+        {"¿cuál es la capital de perú?", "¿CUAL ES LA CAPITAL DE PERU?"},
+        {"ÁÉÍÓÚ áéíóú àèìòù âêîôû", "AEIOU AEIOU AEIOU AEIOU"},
+        {"ÄËÏÖÜ äëïöü ÿ", "AEIOU AEIOU Y"},
+        {"ñ Ñ ç Ç æ Æ", "Ñ Ñ Ç Ç Æ Æ"},
+        {"¿¡ª º! 3,5 ÷ ½", "¿¡ª º! 3,5 ÷ ½"},  // signs stay as they are
+        {"DVOŘÁK, ŁÓDŹ, ŠOSTAKÓVICH, Ø", "DVORAK, LODZ, SOSTAKOVICH, O"},
+    };
+    for (const Case& c : cases) {
+        const SourceBank bank = parseBankSource("0|" + c.written + "?|SI\n");
+        ASSERT_EQ(problemsText(bank), "") << c.written;
+        EXPECT_EQ(cp437ToUtf8(bank.questions[0].question.question), c.shown + "?") << c.written;
+    }
+    const SourceBank answers = parseBankSource("0|¿NOMBRE?|josé maría ñú|maría|Ángel\n");
+    ASSERT_EQ(problemsText(answers), "");
+    EXPECT_EQ(cp437ToUtf8(answers.questions[0].question.answer), "JOSE MARIA ÑU");
+    EXPECT_EQ(answers.questions[0].others, (std::vector<std::string>{"MARIA", "ANGEL"}));
+}
+
+TEST(BankSource, EveryBadLineIsReportedWithItsNumberAndTheFix) {
     struct Case {
         std::string line;
         std::string message;
     };
+    const std::string flagHint =
+        ": write 0 for a normal question, 1 to 9 for one that needs paper and pencil";
     const Case cases[] = {
-        {"0|SIN RESPUESTA?", "expected FLAG|QUESTION|ANSWER, found 2 fields"},
-        {"0|A?|B|C", "expected FLAG|QUESTION|ANSWER, found 4 fields"},
-        {"PREGUNTA SUELTA", "expected FLAG|QUESTION|ANSWER, found 1 field"},
-        {"X|A?|B", "flag must be one digit 0-9, not \"X\""},
-        {"10|A?|B", "flag must be one digit 0-9, not \"10\""},
-        {"|A?|B", "flag must be one digit 0-9, not \"\""},
+        {"0|SIN RESPUESTA?",
+         "expected FLAG|QUESTION|ANSWER, found 2 fields: separate the flag, the question and the "
+         "answer with \"|\""},
+        {"PREGUNTA SUELTA",
+         "expected FLAG|QUESTION|ANSWER, found 1 field: separate the flag, the question and the "
+         "answer with \"|\""},
+        {"X|A?|B", "the flag must be one digit, not \"X\"" + flagHint},
+        {"10|A?|B", "the flag must be one digit, not \"10\"" + flagHint},
+        {"\x1B|A?|B", "the flag must be one digit, not \"\\x1B\"" + flagHint},
+        {"|A?|B", "the flag is empty" + flagHint},
         {"0||B", "question is empty"},
         {"0|A?|", "answer is empty"},
-        {"0|" + std::string(81, 'Q') + "|B", "question is 81 characters long, more than 80"},
-        {"0|A?|" + std::string(21, 'B'), "answer is 21 characters long, more than 20"},
-        {"0| A?|B", "question begins with a blank"},
-        {"0|A? |B", "question ends with a blank"},
-        {"0|A?| B", "answer begins with a blank"},
-        {"0|A?|B ", "answer ends with a blank"},
-        {"0|A\tB?|C", "question has a character that cannot be shown (code 9)"},
-        {"0|A?|B-C", "answer has a character that cannot be typed (code 45, \"-\")"},
-        {"0|A?|CAFÉ", "answer has a character that cannot be typed (code 144, \"É\")"},
-        {"0|A?|ñu", "answer has a character that cannot be typed (code 164, \"ñ\")"},
-        {"0|A?|¿B", "answer has a character that cannot be typed (code 168, \"¿\")"},
-        {"0|PRECIO EN €?|B", "question has \"€\", which code page 437 lacks"},
-        {"0|Á?|B", "question has \"Á\", which code page 437 lacks"},
-        {"0|A?|\xC3(", "answer is not valid UTF-8"},
-        {"0|A\xFF?|B", "question is not valid UTF-8"},
-        {"0|A\xC0\xAF?|B", "question is not valid UTF-8"},      // overlong "/"
-        {"0|A\xED\xA0\x80?|B", "question is not valid UTF-8"},  // a surrogate
-        {"0|ESPA@A?|B", "question has \"@\", which the game reads as \"Ñ\": write \"Ñ\""},
-        {"0|A?|PI@A", "answer has \"@\", which the game reads as \"Ñ\": write \"Ñ\""},
+        {"0|" + std::string(81, 'Q') + "|B", "question is 81 characters long: shorten it to 80"},
+        {"0|A?|" + std::string(21, 'B'), "answer is 21 characters long: shorten it to 20"},
+        {"0| A?|B", "question begins with a blank: remove it"},
+        {"0|A? |B", "question ends with a blank: remove it"},
+        {"0|A?|B ", "answer ends with a blank: remove it"},
+        {"0|A\tB?|C", "question has a tab, which the game cannot show: write a blank"},
+        {"0|A\x07?|C", "question has a control character (\\x07): remove it"},
+        {"0|A\u0085?|C", "question has a control character (\\u0085): remove it"},
+        {"0|A• B?|C", "question has \"•\", which the game cannot show: leave it out"},
+        {"0|A\u00A0B?|C", "question has a no-break space: write a plain blank"},
+        {"0|PRECIO EN €?|B", "question has \"€\", which the game cannot show: write EUROS"},
+        {"0|“A?|B", "question has \"“\", which the game cannot show: write \""},
+        {"0|A?|B-C", "answer has \"-\", which the players cannot type: write a blank instead"},
+        {"0|A?|S.A.", "answer has \".\", which the players cannot type: leave it out"},
+        {"0|A?|GARÇON", "answer has \"Ç\", which the players cannot type: write C"},
+        {"0|A?|¿B", "answer has \"¿\", which the players cannot type: leave it out"},
+        {"0|A?|ΣB",
+         "answer has \"Σ\", which the players cannot type: the players type only A to "
+         "Z, Ñ, 0 to 9 and blanks"},
+        {"0|A?|B|C-D",
+         "other answer \"C-D\" has \"-\", which the players cannot type: write a "
+         "blank instead"},
+        {"0|A?|B|" + std::string(21, 'C'),
+         "other answer \"" + std::string(21, 'C') + "\" is 21 characters long: shorten it to 20"},
+        {"0|A?|B\xC3", "answer has bytes that are not UTF-8 (\\xC3): save the file as UTF-8"},
+        {"0|A\xC0\xAF?|B", "question has bytes that are not UTF-8 (\\xC0): save the file as UTF-8"},
+        {"0|A\xED\xA0\x80?|B",
+         "question has bytes that are not UTF-8 (\\xED): save the file as UTF-8"},  // a surrogate
+        {"0|ESPA@A?|B",
+         "question has \"@\", which the game shows as \"Ñ\": write Ñ if that is "
+         "meant, or leave it out"},
     };
     for (const Case& c : cases) {
+        // "é" elsewhere in the file: it is UTF-8, so each bad line is told on its own.
         const SourceBank bank =
-            parseBankSource("# CABECERA\n0|BUENA?|SI\n" + c.line + "\n0|OTRA?|NO\n");
+            parseBankSource("# CABECERA\n0|¿BUENA, JOSé?|SI\n" + c.line + "\n0|OTRA?|NO\n");
         ASSERT_EQ(bank.problems.size(), 1u) << c.line << "\n" << problemsText(bank);
         EXPECT_EQ(bank.problems[0].where, 3) << c.line;
         EXPECT_EQ(bank.problems[0].message, c.message) << c.line;
     }
 }
 
+TEST(BankSource, AFileSavedAsLatin1IsToldOnceToBeSavedAsUtf8) {
+    // "¿CUÁL ES...?" in Latin-1: ¿ is the byte BF and Á the byte C1.
+    const SourceBank bank = parseBankSource(
+        "# GEOGRAFIA\n0|\xBF"
+        "CU\xC1L ES LA CAPITAL DE PER\xDA?|LIMA\n0|\xBFQU\xC9 ES?|ALGO\n");
+    EXPECT_EQ(problemsText(bank),
+              "2: the file is saved as Latin-1 or Windows-1252, not UTF-8 (\"¿\" is \\xBF here): "
+              "save it as UTF-8\n");
+    EXPECT_TRUE(bank.questions.empty());
+}
+
+TEST(BankSource, TopicsAreTheCommentsInCapitals) {
+    const SourceBank bank = parseBankSource(
+        "# Banco de prueba: comentarios en minusculas\n"
+        "0|¿SIN TEMA?|SI\n"
+        "# HISTORIA\n"
+        "0|¿UNO?|UNO\n"
+        "#0|COMENTADA?|NO\n"
+        "#ARTE\n"
+        "0|¿DOS?|DOS\n"
+        "#  ARTE Y CINE  \n"
+        "0|¿TRES?|TRES\n"
+        "# Historia de España\n"
+        "0|¿CUATRO?|CUATRO\n"
+        "# HISTÓRIA\n"  // the same topic, however it is accented
+        "0|¿CINCO?|CINCO\n");
+    ASSERT_EQ(problemsText(bank), "");
+    EXPECT_EQ(bank.topics, (std::vector<std::string>{"HISTORIA", "ARTE Y CINE"}));
+    std::vector<std::string> topics;
+    for (const SourceQuestion& q : bank.questions) {
+        topics.push_back(q.topic);
+    }
+    EXPECT_EQ(topics, (std::vector<std::string>{"", "HISTORIA", "HISTORIA", "ARTE Y CINE",
+                                                "ARTE Y CINE", "HISTORIA"}));
+}
+
 TEST(BankSource, RepeatsEmptyAndOversizedBanks) {
     const SourceBank repeats =
-        parseBankSource("0|¿QUE ES?|ALGO\n0|¿OTRA?|SI\n1|¿QUE ES?|OTRA COSA\n0|¿que es?|ALGO\n");
+        parseBankSource("0|¿QUE ES?|ALGO\n0|¿OTRA?|SI\n1|¿QUE ES?|OTRA COSA\n0|¿qué es?|ALGO\n");
     EXPECT_EQ(problemsText(repeats),
               "3: question repeats line 1: \"¿QUE ES?\"\n"
-              "4: question repeats line 1: \"¿que es?\"\n");
+              "4: question repeats line 1: \"¿QUE ES?\"\n");
 
-    EXPECT_EQ(problemsText(parseBankSource("# SOLO COMENTARIOS\n\n")), "0: no questions\n");
+    EXPECT_EQ(problemsText(parseBankSource("# SOLO COMENTARIOS\n\n")),
+              "0: has no questions: write one a line, as FLAG|QUESTION|ANSWER\n");
     std::string big;
     for (int n = 1; n <= 1501; ++n) {
         big += "0|PREGUNTA " + std::to_string(n) + "?|R\n";
     }
     EXPECT_EQ(problemsText(parseBankSource(big)),
-              "0: 1501 questions, more than the 1500 a bank can hold\n");
+              "0: 1501 questions, more than the 1500 a bank can hold: build part of them with "
+              "--topic\n");
     big.erase(big.rfind("0|PREGUNTA"));
     EXPECT_EQ(parseBankSource(big).questions.size(), 1500u);
     EXPECT_EQ(problemsText(parseBankSource(big)), "");
@@ -124,61 +217,67 @@ TEST(BankRecords, QuestionsAStoredBankMayHoldThatCannotBePlayed) {
         std::vector<std::string> problems;
     };
     const Case cases[] = {
-        {{'0', "BIEN?", "si"}, {}},  // small letters are judged in capitals
+        {{'0', "bien?", "si"}, {}},  // a to z are shown and judged in capitals
         {{'A', "BIEN?", "SI"}, {"flag \"A\" is not a digit 0-9"}},
-        {{' ', "BIEN?", "SI"}, {"flag \" \" is not a digit 0-9"}},
+        {{'\x1B', "BIEN?", "SI"}, {"flag \"\\x1B\" is not a digit 0-9"}},
         {{'0', "", "SI"}, {"question is empty"}},
         {{'0', "BIEN?", ""}, {"answer is empty"}},
         {{'0', std::string("A\0B?", 4), "SI"},
-         {"question has a character that cannot be shown (code 0)"}},
-        {{'0', "A\x7F?", "SI"}, {"question has a character that cannot be shown (code 127)"}},
-        {{'0', "A\xFF?", "SI"}, {"question has a character that cannot be shown (code 255)"}},
-        {{'0', "A|B?", "SI"}, {"question has \"|\", which separates the fields of a source line"}},
+         {"question has a control character (\\x00): remove it"}},
+        {{'0', "A\x7F?", "SI"}, {"question has a control character (\\x7F): remove it"}},
+        {{'0', "A\xFF?", "SI"}, {"question has a no-break space: write a plain blank"}},
+        {{'0', "A|B?", "SI"},
+         {"question has \"|\", which the bank's text form uses between fields: write \"/\" or "
+          "leave it out"}},
+        {{'0', cp437("¿CUáL?"), "SI"},
+         {"question has \"á\", which the game shows as a small letter: write A"}},
         {{'0', "BIEN?", "S.I.-"},
-         {"answer has a character that cannot be typed (code 46, \".\")",
-          "answer has a character that cannot be typed (code 45, \"-\")"}},
+         {"answer has \".\", which the players cannot type: leave it out",
+          "answer has \"-\", which the players cannot type: write a blank instead"}},
+        {{'0', "BIEN?", cp437("LIMóN")},
+         {"answer has \"ó\", which the players cannot type: write O"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(questionProblems(c.question), c.problems) << cp437ToUtf8(c.question.question);
     }
-    EXPECT_EQ(sourceLineProblem({'0', "A|B?", "C"}),
-              "has a character a source line cannot hold (code 124)");
-    EXPECT_EQ(sourceLineProblem({'0', "A?", std::string("C\0", 2)}),
-              "has a character a source line cannot hold (code 0)");
-    EXPECT_EQ(sourceLineProblem({'x', "A?", "C"}), "flag \"x\" is not a digit 0-9");
-    EXPECT_EQ(sourceLineProblem({'0', "A?", "C"}), std::nullopt);
 }
 
-TEST(BankFiles, ReadBackWhatIsThereAndSayWhatIsMissing) {
-    testing::FakeFiles files;
-    files.setBank({{'0', "UNO?", "1"}, {'2', "DOS?", "DO@A"}});
-    StoredBank bank = readBank(files, "A:NUMMAX", "A:PREGUNTA");
-    EXPECT_EQ(bank.failures, std::vector<std::string>{});
-    EXPECT_EQ(bank.questions,
-              (std::vector<BankQuestion>{{'0', "UNO?", "1"}, {'2', "DOS?", cp437("DOÑA")}}));
-
+// A dump never writes a control byte, nor a "|" that would split the line.
+TEST(BankRecords, SourceLinesEscapeWhatALineCannotHold) {
     struct Case {
-        std::string count;
-        std::string failure;
+        BankQuestion question;
+        std::string line;
+        std::optional<std::string> problem;
     };
     const Case cases[] = {
-        {"3\r\n", "A:PREGUNTA: holds 2 whole records, A:NUMMAX says 3"},
-        {"DOS\r\n", "A:NUMMAX: holds no count (digits and a line end)"},
-        {"0\r\n", "A:NUMMAX: count 0 is outside 1 to 1500"},
-        {"1501\r\n", "A:NUMMAX: count 1501 is outside 1 to 1500"},
+        {{'0', "A?", "C"}, "0|A?|C\n", std::nullopt},
+        {{'0', "A|B?", "C"},
+         "0|A\\x7CB?|C\n",
+         "has a character a source line cannot hold, written as \\x7C"},
+        {{'0', "A?", std::string("C\0", 2)},
+         "0|A?|C\\x00\n",
+         "has a character a source line cannot hold, written as \\x00"},
+        {{'0', "A\x1B[2J\n?", "C"},
+         "0|A\\x1B[2J\\x0A?|C\n",
+         "has a character a source line cannot hold, written as \\x1B"},
+        {{'\x07', "A?", "C\r"}, "\\x07|A?|C\\x0D\n", "flag \"\\x07\" is not a digit 0-9"},
+        {{'0', "A\xFF?", "C"},
+         "0|A\\xFF?|C\n",
+         "has a character a source line cannot hold, written as \\xFF"},
     };
     for (const Case& c : cases) {
-        files.setFile("A:NUMMAX", c.count);
-        bank = readBank(files, "A:NUMMAX", "A:PREGUNTA");
-        EXPECT_EQ(bank.failures, std::vector<std::string>{c.failure});
+        const std::string line = sourceLine(c.question);
+        EXPECT_EQ(line, c.line);
+        for (char byte : line.substr(0, line.size() - 1)) {
+            EXPECT_GE(static_cast<unsigned char>(byte), 32u) << c.line;
+        }
+        EXPECT_EQ(sourceLineProblem(c.question), c.problem) << c.line;
     }
-    files.setFile("A:NUMMAX", "2\r\n");
-    files.removeFile("A:PREGUNTA");
-    EXPECT_EQ(readBank(files, "A:NUMMAX", "A:PREGUNTA").failures,
-              std::vector<std::string>{"A:PREGUNTA: cannot be opened"});
-    files.removeFile("A:NUMMAX");
-    EXPECT_EQ(readBank(files, "A:NUMMAX", "A:PREGUNTA").failures,
-              std::vector<std::string>{"A:NUMMAX: cannot be opened"});
+}
+
+TEST(BankText, MessagesShowUndecodableBytesAsEscapes) {
+    EXPECT_EQ(shownUtf8("ñu\x1B[31m\xE1\xFF\u0085ok"), "ñu\\x1B[31m\\xE1\\xFF\\u0085ok");
+    EXPECT_EQ(shownCp437(cp437("AÑ") + "\x07\x7F\xFF"), "AÑ\\x07\\x7F\\xFF");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-#include "questions/bank_tool.h"
+#include "questions/tool/bank_tool.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,8 @@
 #include <set>
 #include <sstream>
 
-#include "questions/bank_source.h"
+#include "questions/format/record.h"
+#include "questions/format/source.h"
 #include "questions/loading.h"
 #include "questions/posix_files.h"
 #include "support/fake_files.h"
@@ -68,20 +70,23 @@ TEST_F(BankTool, BuildCheckAndDumpRoundTripTheFixtureBank) {
     const std::string source = QUIZROOM_FIXTURES "/bank15.txt";
     ASSERT_EQ(run({"build", source, path("bank")}), 0) << err;
     EXPECT_EQ(out, path("bank") + ": 18 questions written\n");
+    EXPECT_EQ(err, "");
     EXPECT_EQ(readFile(dir / "bank" / "NUMMAX"), "18\r\n");
     EXPECT_EQ(fs::file_size(dir / "bank" / "PREGUNTA"), 18 * kRecordSize);
     const std::string sixth =
         readFile(dir / "bank" / "PREGUNTA").substr(kRecordSize * 5, kRecordSize);
     EXPECT_EQ(sixth, testing::fakeRecord('0',
                                          "\xA8"
-                                         "CUANTAS PATAS TIENE UNA ARA@A?",
+                                         "CUANTAS PATAS TIENE UNA ARA@A? (EN CIFRAS)",
                                          "8"));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "bank"), fs::directory_iterator()), 2)
         << "no temporary files left";
 
-    ASSERT_EQ(run({"check", path("bank")}), 0) << err;
-    EXPECT_EQ(out, path("bank") + ": 18 questions, all fit to play\n");
-    EXPECT_EQ(err, "");
+    for (const std::string& checked : {path("bank"), source}) {
+        ASSERT_EQ(run({"check", "--strict", checked}), 0) << err;
+        EXPECT_EQ(out, checked + ": 18 questions, all fit to play\n");
+        EXPECT_EQ(err, "");
+    }
 
     // The dump is the source without its comments and blank lines...
     ASSERT_EQ(run({"dump", path("bank")}), 0) << err;
@@ -107,9 +112,9 @@ TEST_F(BankTool, TheGameLoadsABuiltBankFromDriveAAndFromAPrefix) {
     ASSERT_EQ(run({"build", QUIZROOM_FIXTURES "/bank15.txt", path("bank")}), 0) << err;
     // Each question as loading should give it: flag, blank, text; and its answer.
     std::map<std::string, std::string> fixture;
-    for (const BankQuestion& q :
+    for (const SourceQuestion& q :
          parseBankSource(readFile(QUIZROOM_FIXTURES "/bank15.txt")).questions) {
-        fixture[std::string(1, q.flag) + " " + q.question] = q.answer;
+        fixture[std::string(1, q.question.flag) + " " + q.question.question] = q.question.answer;
     }
     ASSERT_EQ(fixture.size(), 18u);
     PosixFileSystem files(path("bank"));
@@ -140,32 +145,221 @@ TEST_F(BankTool, ABadSourceIsReportedLineByLineAndWritesNothing) {
           "# PRUEBA\n"
           "0|¿BIEN?|SI\n"
           "0|¿SIN RESPUESTA?\n"
-          "7|¿BIEN?|NO\n"
+          "7|¿bien?|NO\n"
           "0|¿CUANTO ES 2+2?|CUATRO.\n");
     write("bank/NUMMAX", "1\r\n");  // an older bank stays as it was
     EXPECT_EQ(run({"build", path("bad.txt"), path("bank")}), 1);
     const std::string src = path("bad.txt");
-    EXPECT_EQ(err, src + ":3: expected FLAG|QUESTION|ANSWER, found 2 fields\n" + src +
-                       ":5: answer has a character that cannot be typed (code 46, \".\")\n" + src +
-                       ":4: question repeats line 2: \"¿BIEN?\"\n" + src +
+    EXPECT_EQ(err, src +
+                       ":3: expected FLAG|QUESTION|ANSWER, found 2 fields: separate the flag, the "
+                       "question and the answer with \"|\"\n" +
+                       src + ":4: question repeats line 2: \"¿BIEN?\"\n" + src +
+                       ":5: answer has \".\", which the players cannot type: leave it out\n" + src +
                        ": 3 problems, no bank written\n");
     EXPECT_EQ(out, "");
     EXPECT_EQ(readFile(dir / "bank" / "NUMMAX"), "1\r\n");
     EXPECT_FALSE(fs::exists(dir / "bank" / "PREGUNTA"));
+}
 
-    EXPECT_EQ(run({"build", path("missing.txt"), path("other")}), 1);
-    EXPECT_EQ(err, path("missing.txt") + ": cannot be read\n");
-    EXPECT_FALSE(fs::exists(dir / "other"));
+// Only a text file of a bank's size is read: a FIFO would block, a device or
+// a huge file would fill the memory.
+TEST_F(BankTool, SourcesThatAreNotBanksAreRefusedBeforeTheyAreRead) {
+    write("empty.txt", "");
+    write("comments.txt", "# NADA\n\n");
+    ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    std::ofstream(dir / "huge.txt").close();
+    fs::resize_file(dir / "huge.txt", 64 << 20);  // sparse: nothing is written to disk
+    struct Case {
+        std::string source;
+        std::string message;
+    };
+    const Case cases[] = {
+        {path("empty.txt"), ": is empty: it has no questions"},
+        {path("comments.txt"), ": has no questions: write one a line, as FLAG|QUESTION|ANSWER\n" +
+                                   path("comments.txt") + ": 1 problem, no bank written"},
+        {path("missing.txt"), ": cannot be opened: No such file or directory"},
+        {path("fifo"),
+         ": is not a regular file (a FIFO, a device or a socket): name a file on disk"},
+        {"/dev/zero",
+         ": is not a regular file (a FIFO, a device or a socket): name a file on disk"},
+        {path("folder"), ": is a directory, not a file"},
+        {path("huge.txt"),
+         ": is 64 MB, far more than a bank of 1500 questions needs: is it the right file?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(run({"build", c.source, path("bank")}), 1);
+        EXPECT_EQ(err, c.source + c.message + "\n");
+        EXPECT_FALSE(fs::exists(dir / "bank"));
+    }
+    EXPECT_EQ(run({"check", path("fifo")}), 1);
+    EXPECT_EQ(run({"topics", "/dev/zero"}), 1);
+}
 
-    write("empty.txt", "# NADA\n");
-    EXPECT_EQ(run({"build", path("empty.txt"), path("other")}), 1);
-    EXPECT_EQ(err, path("empty.txt") + ": no questions\n" + path("empty.txt") +
-                       ": 1 problem, no bank written\n");
-
+TEST_F(BankTool, ABuildThatCannotWriteSaysWhyAndKeepsTheOldBank) {
     write("good.txt", "0|¿BIEN?|SI\n");
-    write("file", "");
-    EXPECT_EQ(run({"build", path("good.txt"), path("file/bank")}), 1);
-    EXPECT_NE(err.find(path("file/bank")), std::string::npos) << err;
+    ASSERT_EQ(run({"build", path("good.txt"), path("bank")}), 0) << err;
+    const std::string before = readFile(dir / "bank" / "PREGUNTA");
+    fs::remove(dir / "bank" / "NUMMAX");
+    fs::create_directories(dir / "bank" / "NUMMAX" / "x");
+    write("other.txt", "0|¿OTRA?|NO\n0|¿MAS?|SI\n");
+    EXPECT_EQ(run({"build", path("other.txt"), path("bank")}), 1);
+    EXPECT_EQ(err, path("bank/NUMMAX") +
+                       ": cannot be replaced: Is a directory; move it away, the old bank is as it "
+                       "was\n");
+    EXPECT_EQ(readFile(dir / "bank" / "PREGUNTA"), before);
+}
+
+TEST_F(BankTool, WarningsAndWhatStrictRefuses) {
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string warning;  // empty: none
+        int strictStatus;
+        bool stored;  // the warning is found in a built bank too
+    };
+    const Case cases[] = {
+        {"fair", "0|¿CAPITAL DE PERU?|LIMA|LIMA", "", 0, true},
+        {"figures unsaid", "0|¿LADOS DE UN CUBO?|6",
+         "warning: the answer 6 is in figures, but the question does not say \"(EN CIFRAS)\": "
+         "end it so, or a player who writes the number in words scores nothing",
+         1, true},
+        {"thousands dot", "0|¿METROS EN 1.000 KILOMETROS? (EN CIFRAS)|1000000",
+         "warning: the question writes 1.000 with a thousands dot: write 1000, as the players "
+         "type numbers",
+         1, true},
+        {"article", "0|¿QUE CORDILLERA CRUZA CHILE?|LOS ANDES",
+         "warning: the answer LOS ANDES begins with the article LOS: a player who types ANDES "
+         "scores nothing; put the article in the question, unless it belongs to the name (EL "
+         "GRECO)",
+         0, true},
+        {"other scores nothing", "0|¿CON QUE RESPIRAN LOS PECES?|BRANQUIAS|agallas",
+         "warning: a player who types AGALLAS scores nothing against BRANQUIAS: put it in the "
+         "question or change the answer",
+         1, false},
+        {"other scores half", "0|¿QUE CIENTIFICO PROPUSO LA RELATIVIDAD?|EINSTEIN|EINSTIEN",
+         "warning: a player who types EINSTIEN scores only half against EINSTEIN: put it in the "
+         "question or change the answer",
+         0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write("bank.txt", "0|¿OTRA?|SI\n" + c.line + "\n");
+        const std::string source = path("bank.txt");
+        const std::string told = c.warning.empty() ? "" : source + ":2: " + c.warning + "\n";
+        EXPECT_EQ(run({"check", source}), 0);
+        EXPECT_EQ(err, told);
+        EXPECT_EQ(run({"check", "--strict", source}), c.strictStatus);
+        EXPECT_EQ(err.substr(0, told.size()), told);
+        EXPECT_EQ(err.find("--strict: 1 warning needs fixing") != std::string::npos,
+                  c.strictStatus == 1)
+            << err;
+
+        // The build goes on, and says how many warnings there are.
+        ASSERT_EQ(run({"build", source, path("bank")}), 0);
+        EXPECT_EQ(err.empty(), c.warning.empty()) << err;
+        EXPECT_EQ(run({"check", "--strict", path("bank")}), c.stored ? c.strictStatus : 0);
+        if (c.stored && !c.warning.empty()) {
+            EXPECT_EQ(err.substr(0, err.find('\n') + 1),
+                      path("bank/PREGUNTA") + ": record 2: " + c.warning + "\n");
+        }
+    }
+}
+
+TEST_F(BankTool, CheckSumsUpTheWarningsOfASource) {
+    write("bank.txt",
+          "0|¿LADOS DE UN CUBO?|6\n"
+          "0|¿DEDOS DE UNA MANO?|5\n"
+          "0|¿QUE CORDILLERA CRUZA CHILE?|LOS ANDES\n"
+          "0|¿CON QUE RESPIRAN LOS PECES?|BRANQUIAS|AGALLAS\n");
+    EXPECT_EQ(run({"check", "--strict", path("bank.txt")}), 1);
+    EXPECT_EQ(out, path("bank.txt") +
+                       ": 4 questions, all fit to play; 4 warnings: 2 answers in figures without "
+                       "(EN CIFRAS), 1 answer that begins with an article, 1 other answer that "
+                       "scores nothing\n");
+    EXPECT_EQ(err.substr(err.rfind('\n', err.size() - 2) + 1),
+              path("bank.txt") + ": --strict: 3 warnings need fixing\n");
+}
+
+TEST_F(BankTool, ASpreadsheetBuildsTheSameBankAsItsTextForm) {
+    write("bank.txt",
+          "0|¿CUAL ES LA CAPITAL DE PERU?|LIMA\n"
+          "1|DIBUJE UN CUADRADO, ¿CUANTOS LADOS TIENE? (EN CIFRAS)|4\n"
+          "0|¿QUE NOMBRE FALTA EN \"LA TOMA DE LA ...\"?|BASTILLA\n"
+          "0|¿QUE LETRA TIENE EL ESPAÑOL QUE NO TIENE EL INGLES?|Ñ\n");
+    // As a spreadsheet in Spain saves it: semicolons, CR LF, a byte order
+    // mark, small letters and accents, a header and padding cells.
+    write("bank.csv",
+          "\xEF\xBB\xBF"
+          "Bandera;Pregunta;Respuesta;Otra;\r\n"
+          "0;¿Cuál es la capital de Perú?;Lima;;\r\n"
+          "1;Dibuje un cuadrado, ¿cuántos lados tiene? (en cifras);4;cuatro;\r\n"
+          "0;\"¿Qué nombre falta en \"\"La toma de la ...\"\"?\";Bastilla;;\r\n"
+          "0;¿Qué letra tiene el español que no tiene el inglés?;ñ;;\r\n"
+          ";;;;\r\n");
+    ASSERT_EQ(run({"build", path("bank.txt"), path("text")}), 0) << err;
+    ASSERT_EQ(run({"build", path("bank.csv"), path("sheet")}), 0) << err;
+    EXPECT_EQ(err, path("bank.csv") +
+                       ": 1 warning (1 other answer that scores nothing): quizroom-bank check " +
+                       path("bank.csv") + " tells them\n");
+    for (const char* name : {"NUMMAX", "PREGUNTA"}) {
+        EXPECT_EQ(readFile(dir / "sheet" / name), readFile(dir / "text" / name)) << name;
+    }
+    // No small letter reaches the game from a bank the tool built.
+    for (char c : readFile(dir / "sheet" / "PREGUNTA")) {
+        const auto code = static_cast<unsigned char>(c);
+        EXPECT_FALSE((code >= 'a' && code <= 'z') || (code >= 129 && code <= 164 && code != 165))
+            << "code " << static_cast<int>(code);
+    }
+
+    write("bad.csv", "FLAG,QUESTION,ANSWER\n0,¿BIEN?,SI\n0,¿QUE \"PAIS\"?,PERU\nX,¿MAL?,NO\n");
+    EXPECT_EQ(run({"build", path("bad.csv"), path("bad")}), 1);
+    EXPECT_EQ(err, path("bad.csv") +
+                       ":3: has a quote inside a field: put the whole field in quotes and write "
+                       "each quote in it twice (\"\")\n" +
+                       path("bad.csv") +
+                       ":4: the flag must be one digit, not \"X\": write 0 for a normal question, "
+                       "1 to 9 for one that needs paper and pencil\n" +
+                       path("bad.csv") + ": 2 problems, no bank written\n");
+}
+
+TEST_F(BankTool, TopicsAreListedAndBuiltApart) {
+    write("bank.txt",
+          "# Un banco de prueba\n"
+          "0|¿SIN TEMA?|SI\n"
+          "# HISTORIA\n"
+          "0|¿H1?|UNO\n"
+          "0|¿H2?|DOS\n"
+          "# ARTE Y CINE\n"
+          "0|¿A1?|UNO\n"
+          "# CIENCIA\n"
+          "0|¿C1?|UNO\n"
+          "# HISTORIA\n"
+          "0|¿H3?|TRES\n");
+    ASSERT_EQ(run({"topics", path("bank.txt")}), 0) << err;
+    EXPECT_EQ(out,
+              "(no topic)      1\n"
+              "HISTORIA        3\n"
+              "ARTE Y CINE     1\n"
+              "CIENCIA         1\n"
+              "total           6\n");
+
+    // Names are matched in capitals without accents, as the game writes them.
+    ASSERT_EQ(run({"build", "--topic", "historia, Arte y cine", path("bank.txt"), path("night")}),
+              0)
+        << err;
+    EXPECT_EQ(out, path("night") + ": 4 questions written\n");
+    ASSERT_EQ(run({"dump", path("night")}), 0);
+    EXPECT_EQ(out, "0|¿H1?|UNO\n0|¿H2?|DOS\n0|¿A1?|UNO\n0|¿H3?|TRES\n");
+    ASSERT_EQ(run({"build", "--topic=CIÉNCIA", path("bank.txt"), path("science")}), 0) << err;
+    EXPECT_EQ(out, path("science") + ": 1 questions written\n");
+
+    EXPECT_EQ(run({"build", "--topic", "HISTORA", path("bank.txt"), path("none")}), 1);
+    EXPECT_EQ(err, path("bank.txt") +
+                       ": has no topic \"HISTORA\": its topics are HISTORIA, ARTE Y CINE, "
+                       "CIENCIA\n");
+    EXPECT_FALSE(fs::exists(dir / "none"));
 }
 
 TEST_F(BankTool, CheckReportsEveryProblemOfAStoredBankByRecord) {
@@ -178,16 +372,20 @@ TEST_F(BankTool, CheckReportsEveryProblemOfAStoredBankByRecord) {
                           "CAMPANA?",
                           "SI"),
                fakeRecord('x', "LETRA?", "SI"), fakeRecord('0', "bien?", "OTRA"),
-               fakeRecord('0', "OTRA?", "b@c"), fakeRecord('0', "ULTIMA?", std::string(20, 'Z'))});
+               fakeRecord('0', "OTRA?", "b@c"), fakeRecord('0', "CU\xA0L?", std::string(20, 'Z'))});
     EXPECT_EQ(run({"check", path("bank")}), 1);
     const std::string records = path("bank/PREGUNTA");
-    EXPECT_EQ(
-        err,
-        records + ": record 2: question is empty\n" + records + ": record 3: answer is empty\n" +
-            records + ": record 4: answer has a character that cannot be typed (code 45, \"-\")\n" +
-            records + ": record 5: question has a character that cannot be shown (code 7)\n" +
-            records + ": record 6: flag \"x\" is not a digit 0-9\n" + records +
-            ": record 7: question repeats record 1: \"bien?\"\n" + path("bank") + ": 6 problems\n");
+    EXPECT_EQ(err, records + ": record 2: question is empty\n" + records +
+                       ": record 3: answer is empty\n" + records +
+                       ": record 4: answer has \"-\", which the players cannot type: write a "
+                       "blank instead\n" +
+                       records +
+                       ": record 5: question has a control character (\\x07): remove it\n" +
+                       records + ": record 6: flag \"x\" is not a digit 0-9\n" + records +
+                       ": record 9: question has \"á\", which the game shows as a small letter: "
+                       "write A\n" +
+                       records + ": record 7: question repeats record 1: \"bien?\"\n" +
+                       path("bank") + ": 7 problems\n");
     EXPECT_EQ(out, "");
 }
 
@@ -205,8 +403,8 @@ TEST_F(BankTool, CheckAndDumpRefuseBankFilesThatCannotBeRead) {
         {"count too big", "1501\r\n", 3, "NUMMAX: count 1501 is outside 1 to 1500"},
         {"records missing", "5\r\n", 3,
          "PREGUNTA: holds 3 whole records, " + path("bank/NUMMAX") + " says 5"},
-        {"no count file", "", 3, "NUMMAX: cannot be opened"},
-        {"no records file", "3\r\n", -1, "PREGUNTA: cannot be opened"},
+        {"no count file", "", 3, "NUMMAX: cannot be opened: No such file or directory"},
+        {"no records file", "3\r\n", -1, "PREGUNTA: cannot be opened: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -229,18 +427,31 @@ TEST_F(BankTool, CheckAndDumpRefuseBankFilesThatCannotBeRead) {
         EXPECT_EQ(out, "");
     }
     EXPECT_EQ(run({"check", path("nowhere")}), 1);
+    EXPECT_EQ(err, path("nowhere") + ": cannot be opened: No such file or directory\n");
 }
 
-TEST_F(BankTool, DumpWritesEveryRecordAndFlagsThoseNoSourceLineCanHold) {
+TEST_F(BankTool, DumpEscapesEveryByteALineCannotHold) {
     using testing::fakeRecord;
-    writeBank("bank", "3\r\n",
+    writeBank("bank", "4\r\n",
               {fakeRecord('0', "A|B?", "SI"), fakeRecord('1', "DIBUJE UNA PI@A?", "PI@A"),
-               fakeRecord('?', "X?", "Y")});
+               fakeRecord('?', "X?", "Y"),
+               fakeRecord('0', "\x1B]0;hola\x07\x1B[2J?", std::string("\r\0", 2))});
     EXPECT_EQ(run({"dump", path("bank")}), 1);
-    EXPECT_EQ(out, "0|A|B?|SI\n1|DIBUJE UNA PIÑA?|PIÑA\n?|X?|Y\n");
-    EXPECT_EQ(err, path("bank/PREGUNTA") +
-                       ": record 1: has a character a source line cannot hold (code 124)\n" +
-                       path("bank/PREGUNTA") + ": record 3: flag \"?\" is not a digit 0-9\n");
+    EXPECT_EQ(out,
+              "0|A\\x7CB?|SI\n"
+              "1|DIBUJE UNA PIÑA?|PIÑA\n"
+              "?|X?|Y\n"
+              "0|\\x1B]0;hola\\x07\\x1B[2J?|\\x0D\\x00\n");
+    const std::string records = path("bank/PREGUNTA");
+    EXPECT_EQ(err, records +
+                       ": record 1: has a character a source line cannot hold, written as "
+                       "\\x7C\n" +
+                       records + ": record 3: flag \"?\" is not a digit 0-9\n" + records +
+                       ": record 4: has a character a source line cannot hold, written as "
+                       "\\x1B\n");
+    for (char c : out) {
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 32) << static_cast<int>(c);
+    }
 }
 
 TEST_F(BankTool, CommandLine) {
@@ -250,10 +461,20 @@ TEST_F(BankTool, CommandLine) {
         std::string errStart;
     };
     const Case cases[] = {
-        {{}, 2, "quizroom-bank: no command given\nusage: quizroom-bank build SOURCE DIR"},
+        {{}, 2, "quizroom-bank: no command given\nusage: quizroom-bank build"},
         {{"make", "x"}, 2, "quizroom-bank: unknown command \"make\"\nusage:"},
+        {{"\x1B[2J"}, 2, "quizroom-bank: unknown command \"\\x1B[2J\"\nusage:"},
         {{"build", "only-source"}, 2, "quizroom-bank: build needs SOURCE and DIR\nusage:"},
-        {{"check"}, 2, "quizroom-bank: check needs DIR\nusage:"},
+        {{"build", "--topic"}, 2, "quizroom-bank: --topic needs a topic's name\nusage:"},
+        {{"build", "--topic", "A,,B", "s", "d"},
+         2,
+         "quizroom-bank: --topic needs a topic's name between the commas\nusage:"},
+        {{"check"}, 2, "quizroom-bank: check needs SOURCE or DIR\nusage:"},
+        {{"check", "--strict", "a", "b"}, 2, "quizroom-bank: check needs SOURCE or DIR\nusage:"},
+        {{"check", "--fast", "a"}, 2, "quizroom-bank: unknown option \"--fast\"\nusage:"},
+        {{"dump", "--strict", "a"}, 2, "quizroom-bank: --strict belongs to check\nusage:"},
+        {{"check", "--topic", "X", "a"}, 2, "quizroom-bank: --topic belongs to build\nusage:"},
+        {{"topics"}, 2, "quizroom-bank: topics needs SOURCE\nusage:"},
         {{"dump", "a", "b"}, 2, "quizroom-bank: dump needs DIR\nusage:"},
         {{"--help"}, 0, ""},
         {{"-h"}, 0, ""},
@@ -263,8 +484,8 @@ TEST_F(BankTool, CommandLine) {
         EXPECT_EQ(err.substr(0, c.errStart.size()), c.errStart);
     }
     run({"--help"});
-    for (const char* piece :
-         {"FLAG|QUESTION|ANSWER", "quizroom-bank check DIR", "\"@\"", "1500", "102-byte"}) {
+    for (const char* piece : {"FLAG|QUESTION|ANSWER|OTHER", "quizroom-bank check [--strict]",
+                              "--topic", ".csv", "BANDERA", "(EN CIFRAS)", "1500"}) {
         EXPECT_NE(out.find(piece), std::string::npos) << piece;
     }
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "play/play.h"
+#include "questions/format/record.h"
 #include "support/fake_files.h"
 #include "support/game_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <iterator>
 
-#include "screen/cp437.h"
+#include "screen/charset/cp437.h"
 
 namespace qr {
 namespace {

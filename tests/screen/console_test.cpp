@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "screen/cp437.h"
+#include "screen/charset/cp437.h"
 #include "screen/test_console.h"
 
 namespace qr {

@@ -8,7 +8,7 @@
 #include "game/game.h"
 #include "questions/data_files.h"
 #include "screen/catalogue.h"
-#include "screen/cp437.h"
+#include "screen/charset/cp437.h"
 #include "screen/test_console.h"
 #include "sound/recording_sound.h"
 

@@ -12,7 +12,7 @@
 #include "layout/frames.h"
 #include "questions/data_files.h"
 #include "screen/catalogue.h"
-#include "screen/cp437.h"
+#include "screen/charset/cp437.h"
 #include "screen/platform/terminal_console.h"
 #include "sound/sound_device.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "questions/bank_tool.h"
+#include "questions/tool/bank_tool.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);

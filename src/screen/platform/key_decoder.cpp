@@ -2,8 +2,8 @@
 
 #include <array>
 
+#include "screen/charset/cp437.h"
 #include "screen/console.h"
-#include "screen/cp437.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1

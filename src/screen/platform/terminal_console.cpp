@@ -11,7 +11,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "screen/cp437.h"
+#include "screen/charset/cp437.h"
 #include "screen/platform/terminal_restore.h"
 
 #ifndef NCURSES_WIDECHAR

@@ -1,4 +1,4 @@
-#include "play/evaluate.h"
+#include "play/judging/evaluate.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,0 +1,142 @@
+#include "questions/format/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "questions/format/text.h"
+
+namespace qr {
+namespace {
+
+std::string megabytes(std::size_t bytes) {
+    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
+}
+
+// Opens a regular file for reading without waiting on it: a FIFO with no
+// writer would otherwise block the open itself.
+int openRegular(const std::string& path, std::string& failure, off_t* size = nullptr) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        failure = "cannot be opened: " + std::string(std::strerror(errno));
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        failure = "cannot be read: " + std::string(std::strerror(errno));
+    } else if (S_ISDIR(info.st_mode)) {
+        failure = "is a directory, not a file";
+    } else if (!S_ISREG(info.st_mode)) {
+        failure = "is not a regular file (a FIFO, a device or a socket): name a file on disk";
+    } else {
+        if (size != nullptr) {
+            *size = info.st_size;
+        }
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
+// Up to limit bytes from the start; false with the system's reason on an error.
+bool readUpTo(int fd, std::size_t limit, std::string& out, std::string& failure) {
+    out.assign(limit, '\0');
+    std::size_t done = 0;
+    while (done < limit) {
+        const ssize_t got = ::read(fd, out.data() + done, limit - done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failure = "cannot be read: " + std::string(std::strerror(errno));
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    out.resize(done);
+    return true;
+}
+
+// A file's first limit bytes; the failure is prefixed with the file's path.
+bool readFile(const std::string& path, std::size_t limit, std::string& out, std::string& failure) {
+    const int fd = openRegular(path, failure);
+    const bool read = fd >= 0 && readUpTo(fd, limit, out, failure);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!read) {
+        failure = shownUtf8(path) + ": " + failure;
+    }
+    return read;
+}
+
+}  // namespace
+
+FileText readSourceFile(const std::string& path, std::size_t limit) {
+    FileText text;
+    off_t size = 0;
+    const int fd = openRegular(path, text.failure, &size);
+    if (fd < 0) {
+        return text;
+    }
+    // The size is asked first, so a huge file is refused before it is read;
+    // reading one byte past the limit catches a file that grew meanwhile.
+    if (static_cast<std::size_t>(size) > limit ||
+        (readUpTo(fd, limit + 1, text.bytes, text.failure) && text.bytes.size() > limit)) {
+        text.failure = "is " + megabytes(std::max<std::size_t>(size, text.bytes.size())) +
+                       ", far more than a bank of " + std::to_string(kBankCapacity) +
+                       " questions needs: is it the right file?";
+        text.bytes.clear();
+    }
+    ::close(fd);
+    return text;
+}
+
+StoredBank readStoredBank(const std::string& directory) {
+    namespace fs = std::filesystem;
+    const std::string countName = (fs::path(directory) / "NUMMAX").string();
+    const std::string bankName = (fs::path(directory) / "PREGUNTA").string();
+    StoredBank bank;
+    std::string failure;
+    std::string text;
+    // As the game reads it: the number at the start of the file's first 4 KB.
+    if (!readFile(countName, 4096, text, failure)) {
+        bank.failures.push_back(failure);
+        return bank;
+    }
+    const auto count = leadingNumber(text);
+    if (!count) {
+        bank.failures.push_back(shownUtf8(countName) + ": holds no count (digits and a line end)");
+        return bank;
+    }
+    if (*count < 1 || *count > kBankCapacity) {
+        bank.failures.push_back(shownUtf8(countName) + ": count " + std::to_string(*count) +
+                                " is outside 1 to " + std::to_string(kBankCapacity));
+        return bank;
+    }
+    if (!readFile(bankName, static_cast<std::size_t>(*count) * kRecordSize, text, failure)) {
+        bank.failures.push_back(failure);
+        return bank;
+    }
+    for (std::size_t at = 0; at + kRecordSize <= text.size(); at += kRecordSize) {
+        QuestionRecord record{};
+        std::copy_n(text.begin() + static_cast<std::ptrdiff_t>(at), kRecordSize, record.begin());
+        bank.questions.push_back(decodeRecord(record));
+    }
+    if (bank.questions.size() < static_cast<std::size_t>(*count)) {
+        bank.failures.push_back(shownUtf8(bankName) + ": holds " +
+                                std::to_string(bank.questions.size()) + " whole records, " +
+                                shownUtf8(countName) + " says " + std::to_string(*count));
+    }
+    return bank;
+}
+
+}  // namespace qr

@@ -1,0 +1,74 @@
+#pragma once
+// A question bank as people write it, and the checks that keep it fit to play.
+//
+// The text form, a UTF-8 file with one question a line:
+//     FLAG|QUESTION|ANSWER[|OTHER...]
+//   FLAG      one digit: 0 normal, 1-9 the question needs paper and pencil
+//   QUESTION  up to 80 characters the game can show
+//   ANSWER    up to 20 characters the players can type: A-Z, Ñ, 0-9, blank
+//   OTHER     answers a player could type that are just as right; they are
+//             judged against ANSWER by the tool and never stored
+// Lines starting with "#" are comments; one in capitals ("# HISTORIA") names
+// the topic of the questions after it. Blank lines are ignored.
+//
+// The spreadsheet form, a .csv (comma or semicolon) or .tsv file: columns
+// FLAG, QUESTION, ANSWER and OTHER named by an optional header row (or
+// BANDERA, PREGUNTA, RESPUESTA, OTRA); without one, two columns are question
+// and answer, three or more flag, question, answer and other answers.
+//
+// Either way small letters become capitals and accents are dropped (á to A,
+// ü to U, ñ to Ñ), so that the game shows what it shows everywhere else.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "questions/format/record.h"
+
+namespace qr {
+
+// Something wrong, at a source line or a record number (0: the whole bank).
+struct BankProblem {
+    long where = 0;
+    std::string message;
+};
+
+struct SourceQuestion {
+    BankQuestion question;            // as the game shows it, code page 437
+    std::vector<std::string> others;  // other right answers, as a player types them
+    long line = 0;
+    std::string topic;  // UTF-8 as written; empty before the first topic
+};
+
+struct SourceBank {
+    std::vector<SourceQuestion> questions;
+    std::vector<BankProblem> problems;
+    std::vector<std::string> topics;  // in the order they first appear
+};
+
+enum class SourceForm { text, csv, tsv };
+// By the file name's ending: .csv, .tsv (in any case), anything else text.
+SourceForm sourceFormOf(std::string_view path);
+
+// Reads a source, reporting every line that is not a good question; the
+// questions are kept even so, for the checks that look across lines.
+SourceBank parseBankSource(std::string_view bytes, SourceForm form = SourceForm::text);
+std::vector<BankQuestion> bankQuestions(const std::vector<SourceQuestion>& questions);
+
+// What keeps one stored question from being played as written: texts too
+// long, empty, with blanks at an end, or with characters that cannot be
+// shown (question) or typed (answer), a flag that is not a digit.
+std::vector<std::string> questionProblems(const BankQuestion& question);
+// Every question whose text (as the game shows it) repeats an earlier one;
+// where[i] is the number of questions[i], a "line" or a "record" (the unit).
+std::vector<BankProblem> repeatedQuestions(const std::vector<BankQuestion>& questions,
+                                           const std::vector<long>& where, const std::string& unit);
+
+// The question as a line of the text form, UTF-8, with its line end. A byte
+// such a line cannot hold as it is (a control code, "|") is written as an
+// escape such as \x07; sourceLineProblem then says why.
+std::string sourceLine(const BankQuestion& question);
+std::optional<std::string> sourceLineProblem(const BankQuestion& question);
+
+}  // namespace qr

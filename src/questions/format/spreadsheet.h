@@ -1,0 +1,30 @@
+#pragma once
+// The rows of a spreadsheet saved as CSV or TSV: RFC 4180 quoting (a field
+// in double quotes may hold separators, line ends and doubled quotes), CR LF
+// or LF line ends, blanks around an unquoted field cut. Parsed by libcsv.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qr {
+
+struct SheetRow {
+    long line = 0;  // where the row starts
+    std::vector<std::string> fields;
+};
+
+struct Sheet {
+    std::vector<SheetRow> rows;
+    // Rows that could not be read (a stray quote, a quote never closed), by
+    // the line where they start, each with what to change.
+    std::vector<std::pair<long, std::string>> problems;
+};
+
+// The separator of a CSV file: of comma and semicolon, the one found more
+// often outside quotes (a comma when neither is).
+char csvSeparator(std::string_view text);
+
+Sheet readSheet(std::string_view text, char separator);
+
+}  // namespace qr

@@ -1,0 +1,295 @@
+#include "questions/format/text.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "screen/charset/cp437.h"
+
+namespace qr {
+namespace {
+
+using namespace std::literals;
+
+constexpr int kEnye = 165;  // Ñ in code page 437
+
+// A character as \x07 or, past ASCII, \u0085.
+std::string escapedCharacter(char32_t c) {
+    char text[12];
+    std::snprintf(text, sizeof text, c < 0x80 ? "\\x%02X" : "\\u%04X", static_cast<unsigned>(c));
+    return text;
+}
+
+std::string utf8Of(char32_t character) {
+    std::string out;
+    appendUtf8(out, character);
+    return out;
+}
+
+bool isControl(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0);
+}
+
+// Latin-1 letters from U+00C0 on, as the game shows them; 0 where there is
+// no plain letter to give (× and ÷, þ and Þ, ß).
+constexpr std::u32string_view kLatin1Letters =
+    U"AAAAAA\u00C6\u00C7EEEEIIIID\u00D1OOOOO\0OUUUUY\0\0"
+    U"AAAAAA\u00C6\u00C7EEEEIIIID\u00D1OOOOO\0OUUUUY\0Y"sv;
+// Latin Extended-A (U+0100 to U+017F) without their marks; 0 for the ligatures.
+constexpr std::string_view kExtendedLetters =
+    "AAAAAACCCCCCCCDDDDEEEEEEEEEEGGGGGGGGHHHHIIIIIIIIII\0\0JJKKKLLLLLLLLLLNNNNNNNNNOOOOOO\0\0"
+    "RRRRRRSSSSSSSSTTTTTTUUUUUUUUUUUUWWYYYZZZZZZS"sv;
+static_assert(kLatin1Letters.size() == 64 && kExtendedLetters.size() == 128);
+
+bool isSmallLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFF && c != 0xF7);
+}
+
+// How to write a character the game has no glyph for.
+std::string insteadOfUnshowable(char32_t c) {
+    switch (c) {
+        case U'€':
+            return "write EUROS";
+        case U'“':
+        case U'”':
+        case U'„':
+        case U'‟':
+            return "write \"";
+        case U'‘':
+        case U'’':
+        case U'‚':
+        case U'‛':
+            return "write '";
+        case U'–':
+        case U'—':
+        case U'‒':
+        case U'―':
+        case U'−':
+            return "write -";
+        case U'…':
+            return "write ...";
+        case U'Œ':
+        case U'œ':
+            return "write OE";
+        case U'Ĳ':
+        case U'ĳ':
+            return "write IJ";
+        case U'Þ':
+        case U'þ':
+            return "write TH";
+        case U'×':
+            return "write X or POR";
+        default:
+            return "write it with other letters or leave it out";
+    }
+}
+
+// How to write a character the players cannot type (c as the game shows it).
+std::string insteadOfUntypeable(char32_t c) {
+    const char32_t letter = gameLetter(c);
+    if (letter >= 'A' && letter <= 'Z') {
+        return "write " + utf8Of(letter);
+    }
+    if (letter == U'Ç') {
+        return "write C";
+    }
+    if (c == '-' || c == '_' || c == '/') {
+        return "write a blank instead";
+    }
+    if (c < 0x80 || c == U'¿' || c == U'¡' || c == U'«' || c == U'»' || c == U'º' || c == U'ª') {
+        return "leave it out";
+    }
+    return "the players type only A to Z, Ñ, 0 to 9 and blanks";
+}
+
+bool typeable(int code) {
+    return (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') || code == ' ' ||
+           code == kEnye;
+}
+
+// Why a character cannot stand in a text of this kind, empty when it can.
+// shown is the character as the author sees it, code its code page 437 byte
+// as the game will judge it (-1: none), fromSource whether an author wrote
+// it in a source (where "@" is not yet "Ñ").
+std::string refusal(char32_t shown, int code, TextKind kind, bool fromSource) {
+    const std::string quoted = "\"" + utf8Of(shown) + "\"";
+    if (shown == '\t') {
+        return "has a tab, which the game cannot show: write a blank";
+    }
+    if (shown == '\n' || shown == '\r') {  // a cell of a spreadsheet may hold one
+        return "has a line end, which the game cannot show: write a blank";
+    }
+    if (isControl(shown)) {
+        return "has a control character (" + escapedCharacter(shown) + "): remove it";
+    }
+    if (code < 0) {
+        return "has " + quoted + ", which the game cannot show: " + insteadOfUnshowable(shown);
+    }
+    if (code < 32 || code == 127) {  // a PC glyph such as "•", which the game prints as a control
+        return "has " + quoted + ", which the game cannot show: leave it out";
+    }
+    if (code == 255) {
+        return "has a no-break space: write a plain blank";
+    }
+    if (code == '|') {
+        return std::string("has \"|\", which the bank's text form uses between fields: ") +
+               (kind == TextKind::question ? "write \"/\" or leave it out" : "leave it out");
+    }
+    if (fromSource && code == '@') {
+        return "has \"@\", which the game shows as \"Ñ\": write Ñ if that is meant, or leave it "
+               "out";
+    }
+    // Only a stored text can hold one: a source's letters are made capitals.
+    if (kind == TextKind::question && !fromSource && isSmallLetter(shown) &&
+        !(shown >= 'a' && shown <= 'z')) {
+        return "has " + quoted + ", which the game shows as a small letter: write " +
+               utf8Of(gameLetter(shown));
+    }
+    if (kind == TextKind::answer && !typeable(code)) {
+        return "has " + quoted + ", which the players cannot type: " + insteadOfUntypeable(shown);
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string escapedByte(std::uint8_t byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "\\x%02X", byte);
+    return text;
+}
+
+TextChar characterAt(std::string_view text, std::size_t at) {
+    const Utf8Char c = readUtf8(text.substr(at));
+    if (c.status != Utf8Char::kCharacter) {
+        return {};
+    }
+    return {c.character, c.length};
+}
+
+std::string shownUtf8(std::string_view text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const TextChar c = characterAt(text, at);
+        if (c.length == 0) {
+            out += escapedByte(static_cast<std::uint8_t>(text[at]));
+            ++at;
+            continue;
+        }
+        out +=
+            isControl(c.code) ? escapedCharacter(c.code) : std::string(text.substr(at, c.length));
+        at += c.length;
+    }
+    return out;
+}
+
+std::string shownCp437(std::string_view text) {
+    std::string out;
+    for (char raw : text) {
+        const auto code = static_cast<std::uint8_t>(raw);
+        if (code < 32 || code == 127 || code == 255) {
+            out += escapedByte(code);
+        } else {
+            appendUtf8(out, cp437ToUnicode(code));
+        }
+    }
+    return out;
+}
+
+char32_t gameLetter(char32_t c) {
+    if (c >= 'a' && c <= 'z') {
+        return c - 32;
+    }
+    char32_t letter = 0;
+    if (c >= 0xC0 && c <= 0xFF) {
+        letter = kLatin1Letters[c - 0xC0];
+    } else if (c >= 0x100 && c <= 0x17F) {
+        letter = static_cast<unsigned char>(kExtendedLetters[c - 0x100]);
+    }
+    return letter != 0 ? letter : c;
+}
+
+std::string gameLetters(std::string_view utf8) {
+    std::string out;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const TextChar c = characterAt(utf8, at);
+        if (c.length == 0) {
+            out += utf8[at++];
+            continue;
+        }
+        appendUtf8(out, gameLetter(c.code));
+        at += c.length;
+    }
+    return out;
+}
+
+std::string convertSourceText(std::string_view utf8, TextKind kind, const std::string& what,
+                              std::vector<std::string>& problems) {
+    std::string out;
+    std::u32string told;  // each character is told once
+    bool toldBroken = false;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const TextChar c = characterAt(utf8, at);
+        if (c.length == 0) {
+            if (!toldBroken) {
+                problems.push_back(what + " has bytes that are not UTF-8 (" +
+                                   escapedByte(static_cast<std::uint8_t>(utf8[at])) +
+                                   "): save the file as UTF-8");
+                toldBroken = true;
+            }
+            ++at;
+            continue;
+        }
+        at += c.length;
+        const char32_t letter = gameLetter(c.code);
+        const int code = letter < 0x80 ? static_cast<int>(letter) : unicodeToCp437(letter);
+        const std::string why = refusal(c.code, code, kind, true);
+        if (why.empty()) {
+            out += static_cast<char>(code);
+        } else if (told.find(c.code) == std::u32string::npos) {
+            told += c.code;
+            problems.push_back(what + " " + why);
+        }
+    }
+    return out;
+}
+
+void checkGameText(std::string_view text, TextKind kind, const std::string& what,
+                   std::size_t longest, std::vector<std::string>& problems) {
+    if (text.empty()) {
+        problems.push_back(what + " is empty");
+        return;
+    }
+    if (text.size() > longest) {
+        problems.push_back(what + " is " + std::to_string(text.size()) +
+                           " characters long: shorten it to " + std::to_string(longest));
+    }
+    if (text.front() == ' ') {
+        problems.push_back(what + " begins with a blank: remove it");
+    }
+    if (text.back() == ' ') {
+        problems.push_back(what + " ends with a blank: remove it");
+    }
+    std::array<bool, 256> told{};
+    for (char raw : text) {
+        auto code = static_cast<std::uint8_t>(raw);
+        if (told[code]) {
+            continue;
+        }
+        told[code] = true;
+        // As the game judges it: small a to z in capitals, "@" as "Ñ".
+        int judged = code;
+        if (code >= 'a' && code <= 'z') {
+            judged = code - 32;
+        } else if (code == '@') {
+            judged = kEnye;
+        }
+        const char32_t shown = code < 32 || code == 127 ? char32_t(code) : cp437ToUnicode(code);
+        const std::string why = refusal(shown, judged, kind, false);
+        if (!why.empty()) {
+            problems.push_back(what + " " + why);
+        }
+    }
+}
+
+}  // namespace qr

@@ -1,0 +1,136 @@
+#include "questions/tool/fairness.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "play/judging/evaluate.h"
+#include "questions/format/text.h"
+
+namespace qr {
+namespace {
+
+constexpr std::string_view kFiguresHint = "(EN CIFRAS)";
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The first number written with a thousands dot (1.234, 12.000.000): one to
+// three digits, then groups of a dot and exactly three digits.
+std::string numberWithDot(const std::string& text) {
+    for (std::size_t start = 0; start < text.size(); ++start) {
+        if (!isDigit(text[start]) ||
+            (start > 0 && (isDigit(text[start - 1]) || text[start - 1] == '.'))) {
+            continue;
+        }
+        std::size_t at = start;
+        while (at < text.size() && isDigit(text[at])) {
+            ++at;
+        }
+        if (at - start > 3) {
+            continue;
+        }
+        std::size_t groups = 0;
+        while (at + 3 < text.size() && text[at] == '.' && isDigit(text[at + 1]) &&
+               isDigit(text[at + 2]) && isDigit(text[at + 3]) &&
+               (at + 4 == text.size() || !isDigit(text[at + 4]))) {
+            at += 4;
+            ++groups;
+        }
+        if (groups > 0) {
+            return text.substr(start, at - start);
+        }
+    }
+    return {};
+}
+
+std::string shown(const std::string& cp437Text) {
+    return shownCp437(cp437Text);
+}
+
+// What the judging gives a player who types this: a warning's ending.
+std::string scores(Verdict verdict) {
+    return verdict == Verdict::wrong ? "scores nothing" : "scores only half";
+}
+
+}  // namespace
+
+bool refusedWhenStrict(Warning kind) {
+    return kind == Warning::figuresUnsaid || kind == Warning::thousandsDot ||
+           kind == Warning::otherScoresNothing;
+}
+
+std::vector<FairnessWarning> fairnessWarnings(const BankQuestion& q,
+                                              const std::vector<std::string>& others) {
+    std::vector<FairnessWarning> warnings;
+    const std::string answer = normalizeText(q.answer);
+    const std::string question = normalizeText(q.question);
+    if (std::any_of(answer.begin(), answer.end(), isDigit) &&
+        question.find(kFiguresHint) == std::string::npos) {
+        warnings.push_back({Warning::figuresUnsaid,
+                            "the answer " + shown(answer) +
+                                " is in figures, but the question does not say \"(EN CIFRAS)\": "
+                                "end it so, or a player who writes the number in words scores "
+                                "nothing"});
+    }
+    if (const std::string number = numberWithDot(question); !number.empty()) {
+        std::string plain = number;
+        plain.erase(std::remove(plain.begin(), plain.end(), '.'), plain.end());
+        warnings.push_back({Warning::thousandsDot, "the question writes " + number +
+                                                       " with a thousands dot: write " + plain +
+                                                       ", as the players type numbers"});
+    }
+    for (std::string_view article : {"EL ", "LA ", "LOS ", "LAS ", "UN ", "UNA "}) {
+        if (answer.size() > article.size() && answer.compare(0, article.size(), article) == 0) {
+            const std::string rest = answer.substr(article.size());
+            warnings.push_back(
+                {Warning::leadingArticle,
+                 "the answer " + shown(answer) + " begins with the article " +
+                     std::string(article.substr(0, article.size() - 1)) + ": a player who types " +
+                     shown(rest) + " " + scores(evaluateAnswer(answer, rest)) +
+                     "; put the article in the question, unless it belongs to the name (EL "
+                     "GRECO)"});
+        }
+    }
+    for (const std::string& other : others) {
+        const Verdict verdict = evaluateAnswer(answer, other);
+        if (verdict == Verdict::correct) {
+            continue;
+        }
+        warnings.push_back(
+            {verdict == Verdict::wrong ? Warning::otherScoresNothing : Warning::otherScoresHalf,
+             "a player who types " + shown(other) + " " + scores(verdict) + " against " +
+                 shown(answer) + ": put it in the question or change the answer"});
+    }
+    return warnings;
+}
+
+std::string warningSummary(const std::vector<Warning>& kinds) {
+    struct Kind {
+        Warning kind;
+        const char* one;
+        const char* many;
+    };
+    static constexpr std::array<Kind, 5> kKinds = {{
+        {Warning::figuresUnsaid, "answer in figures without (EN CIFRAS)",
+         "answers in figures without (EN CIFRAS)"},
+        {Warning::thousandsDot, "number with a thousands dot", "numbers with a thousands dot"},
+        {Warning::leadingArticle, "answer that begins with an article",
+         "answers that begin with an article"},
+        {Warning::otherScoresNothing, "other answer that scores nothing",
+         "other answers that score nothing"},
+        {Warning::otherScoresHalf, "other answer that scores half",
+         "other answers that score half"},
+    }};
+    std::string out;
+    for (const Kind& k : kKinds) {
+        const auto n = std::count(kinds.begin(), kinds.end(), k.kind);
+        if (n > 0) {
+            out += (out.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? k.one : k.many);
+        }
+    }
+    return out;
+}
+
+}  // namespace qr

@@ -1,0 +1,201 @@
+// Banks saved from a spreadsheet, as CSV or TSV.
+#include <gtest/gtest.h>
+
+#include "questions/format/source.h"
+#include "questions/format/spreadsheet.h"
+#include "screen/charset/cp437.h"
+
+namespace qr {
+namespace {
+
+std::string problemsText(const SourceBank& bank) {
+    std::string out;
+    for (const BankProblem& p : bank.problems) {
+        out += std::to_string(p.where) + ": " + p.message + "\n";
+    }
+    return out;
+}
+
+// Each question as "LINE FLAG|QUESTION|ANSWER|OTHER...", in UTF-8.
+std::vector<std::string> questionsText(const SourceBank& bank) {
+    std::vector<std::string> out;
+    for (const SourceQuestion& q : bank.questions) {
+        std::string line = std::to_string(q.line) + " " + std::string(1, q.question.flag) + "|" +
+                           cp437ToUtf8(q.question.question) + "|" + cp437ToUtf8(q.question.answer);
+        for (const std::string& other : q.others) {
+            line += "|" + cp437ToUtf8(other);
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST(BankSheet, DialectsAndLayoutsGiveTheSameQuestions) {
+    struct Case {
+        const char* what;
+        SourceForm form;
+        std::string text;
+    };
+    const std::vector<std::string> expected = {
+        "2 0|¿CUAL ES LA CAPITAL DE PERU?|LIMA",
+        "3 1|DIBUJE UN CUADRADO, ¿CUANTOS LADOS TIENE? (EN CIFRAS)|4",
+        "4 0|¿QUE NOMBRE FALTA EN \"LA TOMA DE LA ...\"?|BASTILLA",
+    };
+    const Case cases[] = {
+        {"commas, header, quoting", SourceForm::csv,
+         "FLAG,QUESTION,ANSWER\n"
+         "0,¿Cuál es la capital de Perú?,Lima\n"
+         "1,\"Dibuje un cuadrado, ¿cuántos lados tiene? (en cifras)\",4\n"
+         "0,\"¿Qué nombre falta en \"\"La toma de la ...\"\"?\",Bastilla\n"},
+        {"semicolons, Spanish header in small letters, CR LF, byte order mark", SourceForm::csv,
+         "\xEF\xBB\xBF"
+         "bandera;pregunta;respuesta\r\n"
+         "0;¿CUAL ES LA CAPITAL DE PERU?;LIMA\r\n"
+         "1;DIBUJE UN CUADRADO, ¿CUANTOS LADOS TIENE? (EN CIFRAS);4\r\n"
+         "0;\"¿QUE NOMBRE FALTA EN \"\"LA TOMA DE LA ...\"\"?\";BASTILLA\r\n"},
+        {"tabs, header in another order, blanks around fields cut", SourceForm::tsv,
+         "Answer\tQuestion\tFlag\n"
+         "LIMA \t ¿CUAL ES LA CAPITAL DE PERU?\t0\n"
+         "4\tDIBUJE UN CUADRADO, ¿CUANTOS LADOS TIENE? (EN CIFRAS)\t1\n"
+         "BASTILLA\t\"¿QUE NOMBRE FALTA EN \"\"LA TOMA DE LA ...\"\"?\"\t0\n"},
+        {"three columns without a header, padded with empty cells", SourceForm::csv,
+         "# HISTORIA,,,\n"
+         "0,¿CUAL ES LA CAPITAL DE PERU?,LIMA,,\n"
+         "1,\"DIBUJE UN CUADRADO, ¿CUANTOS LADOS TIENE? (EN CIFRAS)\",4,,\n"
+         "0,\"¿QUE NOMBRE FALTA EN \"\"LA TOMA DE LA ...\"\"?\",BASTILLA,,\n"
+         ",,,,\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceBank bank = parseBankSource(c.text, c.form);
+        EXPECT_EQ(problemsText(bank), "");
+        EXPECT_EQ(questionsText(bank), expected);
+    }
+}
+
+TEST(BankSheet, TwoColumnsOtherAnswersTopicsAndQuotedLineEnds) {
+    const SourceBank two = parseBankSource(
+        "¿Capital de Perú?;Lima\n"
+        "\"¿Capital\nde Chile?\";Santiago\n"
+        "¿Capital de Bolivia?;Sucre\n",
+        SourceForm::csv);
+    // A line end inside quotes is read, and then refused.
+    EXPECT_EQ(problemsText(two),
+              "2: question has a line end, which the game cannot show: write a blank\n");
+    ASSERT_EQ(two.questions.size(), 3u);
+    EXPECT_EQ(two.questions[2].line, 4);
+
+    const SourceBank others = parseBankSource(
+        "# CIENCIA\n"
+        "FLAG,QUESTION,ANSWER,OTHER,OTRA\n"
+        "0,¿Con qué respiran los peces?,branquias,agallas,\n"
+        "# HISTORIA\n"
+        "0,¿Quién fue el primer emperador romano?,Augusto,Octavio,Octavio Augusto\n",
+        SourceForm::csv);
+    EXPECT_EQ(problemsText(others), "");
+    EXPECT_EQ(questionsText(others),
+              (std::vector<std::string>{
+                  "3 0|¿CON QUE RESPIRAN LOS PECES?|BRANQUIAS|AGALLAS",
+                  "5 0|¿QUIEN FUE EL PRIMER EMPERADOR ROMANO?|AUGUSTO|OCTAVIO|OCTAVIO AUGUSTO"}));
+    EXPECT_EQ(others.topics, (std::vector<std::string>{"CIENCIA", "HISTORIA"}));
+    EXPECT_EQ(others.questions[1].topic, "HISTORIA");
+
+    // Without a header, columns past the answer are other answers too.
+    const SourceBank unnamed =
+        parseBankSource("0\t¿CON QUE RESPIRAN?\tBRANQUIAS\tAGALLAS\n", SourceForm::tsv);
+    EXPECT_EQ(questionsText(unnamed),
+              std::vector<std::string>{"1 0|¿CON QUE RESPIRAN?|BRANQUIAS|AGALLAS"});
+}
+
+TEST(BankSheet, TheSeparatorIsTheOneFoundMoreOftenOutsideQuotes) {
+    EXPECT_EQ(csvSeparator("0,A,B\n"), ',');
+    EXPECT_EQ(csvSeparator("0;A;B\n"), ';');
+    EXPECT_EQ(csvSeparator("0;EN 1492, ¿QUIEN LLEGO?;COLON\n0;¿UNO?;DOS\n"), ';');
+    EXPECT_EQ(csvSeparator("0,\"A; B; C; D\",E\n"), ',');
+    EXPECT_EQ(csvSeparator("SIN SEPARADOR\n"), ',');
+}
+
+TEST(BankSheet, EveryBadRowIsToldAtItsLineWithTheFix) {
+    struct Case {
+        std::string rows;  // after a good first row on line 2
+        std::string problems;
+    };
+    const Case cases[] = {
+        {"0,¿QUE \"PAIS\"?,PERU\n",
+         "3: has a quote inside a field: put the whole field in quotes and write each quote in it "
+         "twice (\"\")\n"},
+        {"0,\"¿QUE PAIS?\" SI,PERU\n0,¿OTRA?,SI\n",
+         "3: has a quote inside a field: put the whole field in quotes and write each quote in it "
+         "twice (\"\")\n"},
+        {"0,¿OTRA?,SI\n0,\"¿SIN CERRAR?,PERU\n0,¿MAS?,NO\n",
+         "4: has a quote that is never closed: close the quoted field with \"\n"},
+        {"¿SOLA?\n",
+         "3: has one field only: write the flag, the question and the answer in "
+         "three columns, or the question and the answer in two\n"},
+        {",¿SIN BANDERA?,SI\n",
+         "3: the flag is empty: write 0 for a normal question, 1 to 9 for one that needs paper "
+         "and pencil\n"},
+        {"0,¿SIN RESPUESTA?\n", "3: answer is empty\n"},
+        {"0,¿CIUDAD?,SAINT-TROPEZ\n",
+         "3: answer has \"-\", which the players cannot type: write a blank instead\n"},
+    };
+    for (const Case& c : cases) {
+        const SourceBank bank =
+            parseBankSource("FLAG,QUESTION,ANSWER\n0,¿BIEN?,SI\n" + c.rows, SourceForm::csv);
+        EXPECT_EQ(problemsText(bank), c.problems) << c.rows;
+    }
+    // The rows after a bad one are read as usual.
+    const SourceBank after =
+        parseBankSource("0,¿UNO?,SI\n0,¿DOS \"MAL?,NO\n0,¿TRES?,SI\n", SourceForm::csv);
+    EXPECT_EQ(questionsText(after), (std::vector<std::string>{"1 0|¿UNO?|SI", "3 0|¿TRES?|SI"}));
+}
+
+TEST(BankSheet, HeadersAndLayoutsThatCannotBeRead) {
+    const std::string names =
+        "name the columns FLAG, QUESTION, ANSWER and OTHER (or BANDERA, PREGUNTA, RESPUESTA and "
+        "OTRA)";
+    struct Case {
+        std::string text;
+        std::string problems;
+    };
+    const Case cases[] = {
+        {"FLAG,QUESTION,RESPUESTAS\n0,¿A?,B\n",
+         "1: the header names a column \"RESPUESTAS\" the tool does not know: " + names + "\n"},
+        {"PREGUNTA,OTRA\n¿A?,B\n", "1: the header has no ANSWER column: " + names + "\n"},
+        {"QUESTION,ANSWER,RESPUESTA\n¿A?,B,C\n",
+         "1: the header names \"RESPUESTA\" twice: " + names + "\n"},
+        {"QUESTION,ANSWER\n¿A?,B,C\n",
+         "2: has 3 fields, but the header names QUESTION ANSWER: give every row the same "
+         "columns, and name a column OTHER in a header row for other right answers\n"},
+        {"¿A?,B\n¿C?,D,E\n",
+         "2: has 3 fields, but the first question has two (question and answer): give every row "
+         "the same columns, and name a column OTHER in a header row for other right answers\n"},
+        {"# NADA\n,,\n",
+         "0: has no questions: write one a row, with its flag, question and "
+         "answer\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(problemsText(parseBankSource(c.text, SourceForm::csv)), c.problems) << c.text;
+    }
+}
+
+TEST(BankSheet, ALatin1ExportIsToldToBeSavedAsUtf8) {
+    const SourceBank bank = parseBankSource(
+        "PREGUNTA;RESPUESTA\r\n\xBF"
+        "Capital de Per\xFA?;Lima\r\n",
+        SourceForm::csv);
+    EXPECT_EQ(problemsText(bank),
+              "2: the file is saved as Latin-1 or Windows-1252, not UTF-8 (\"¿\" is \\xBF here): "
+              "save it as UTF-8\n");
+}
+
+TEST(BankSheet, TheFormComesFromTheFileName) {
+    EXPECT_EQ(sourceFormOf("banco.csv"), SourceForm::csv);
+    EXPECT_EQ(sourceFormOf("dir.x/BANCO.CSV"), SourceForm::csv);
+    EXPECT_EQ(sourceFormOf("banco.Tsv"), SourceForm::tsv);
+    EXPECT_EQ(sourceFormOf("banco.txt"), SourceForm::text);
+    EXPECT_EQ(sourceFormOf("csv"), SourceForm::text);
+}
+
+}  // namespace
+}  // namespace qr
