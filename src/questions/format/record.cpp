@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
+#include "screen/charset/cp437.h"
+
 namespace qr {
 namespace {
 
-constexpr char kEnye = static_cast<char>(165);  // Ñ
+constexpr char kEnyeByte = static_cast<char>(kEnye);
 constexpr char kStoredEnye = '@';
 
 std::string padded(const std::string& text, std::size_t size) {
     std::string out = text.substr(0, size);
-    std::replace(out.begin(), out.end(), kEnye, kStoredEnye);
+    std::replace(out.begin(), out.end(), kEnyeByte, kStoredEnye);
     out.resize(size, ' ');
     return out;
 }
@@ -18,7 +20,7 @@ std::string padded(const std::string& text, std::size_t size) {
 std::string unpadded(const QuestionRecord& record, std::size_t from, std::size_t size) {
     std::string out(reinterpret_cast<const char*>(record.data()) + from, size);
     out.erase(out.find_last_not_of(' ') + 1);  // npos + 1 == 0 for a field of blanks
-    std::replace(out.begin(), out.end(), kStoredEnye, kEnye);
+    std::replace(out.begin(), out.end(), kStoredEnye, kEnyeByte);
     return out;
 }
 
@@ -36,7 +38,7 @@ std::string normalizeText(std::string_view text) {
             c = static_cast<char>(c - 32);
         }
         if (c == kStoredEnye) {
-            c = kEnye;
+            c = kEnyeByte;
         }
     }
     out.resize(std::min(last, out.size()));

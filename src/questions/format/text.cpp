@@ -11,8 +11,6 @@ namespace {
 
 using namespace std::literals;
 
-constexpr int kEnye = 165;  // Ñ in code page 437
-
 // A character as \x07 or, past ASCII, \u0085.
 std::string escapedCharacter(char32_t c) {
     char text[12];

@@ -9,6 +9,9 @@
 
 namespace qr {
 
+// "Ñ": typed with the "[" key, stored as "@" in the bank's records.
+constexpr std::uint8_t kEnye = 165;
+
 // The glyph a PC screen shows for the code, control codes 1-31 and 127 included.
 char32_t cp437ToUnicode(std::uint8_t code);
 // The code page 437 byte for a Unicode character, or -1 when it has none.
