@@ -1,5 +1,8 @@
-# A Debian package of the game, the bank tool, the bundled bank and the man page:
-#   cmake --build build --target package
+# A Debian package of the game, the bank tool, the bundled bank and the man
+# pages, installed under the prefix the build was configured for, so that the
+# place compiled into the game and named in its manual page is where the
+# bank is:
+#   cmake -S . -B build -DCMAKE_INSTALL_PREFIX=/usr && cmake --build build --target package
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quizroom)
 set(CPACK_PACKAGE_VENDOR "quizroom")
@@ -12,5 +15,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 include(CPack)
