@@ -165,7 +165,7 @@ TEST(BankSheet, HeadersAndLayoutsThatCannotBeRead) {
         {"QUESTION,ANSWER,RESPUESTA\n¿A?,B,C\n",
          "1: the header names \"RESPUESTA\" twice: " + names + "\n"},
         {"QUESTION,ANSWER\n¿A?,B,C\n",
-         "2: has 3 fields, but the header names QUESTION ANSWER: give every row the same "
+         "2: has 3 fields, but the header names QUESTION, ANSWER: give every row the same "
          "columns, and name a column OTHER in a header row for other right answers\n"},
         {"¿A?,B\n¿C?,D,E\n",
          "2: has 3 fields, but the first question has two (question and answer): give every row "

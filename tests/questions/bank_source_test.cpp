@@ -134,6 +134,10 @@ TEST(BankSource, EveryBadLineIsReportedWithItsNumberAndTheFix) {
         EXPECT_EQ(bank.problems[0].where, 3) << c.line;
         EXPECT_EQ(bank.problems[0].message, c.message) << c.line;
     }
+    // An other answer that no player can type is told, and not judged.
+    const SourceBank untypeable = parseBankSource("0|¿PECES?|BRANQUIAS|AGA-LLAS|AGALLAS\n");
+    EXPECT_EQ(untypeable.problems.size(), 1u);
+    EXPECT_EQ(untypeable.questions[0].others, std::vector<std::string>{"AGALLAS"});
 }
 
 TEST(BankSource, AFileSavedAsLatin1IsToldOnceToBeSavedAsUtf8) {

@@ -353,7 +353,7 @@ TEST_F(BankTool, TopicsAreListedAndBuiltApart) {
     ASSERT_EQ(run({"dump", path("night")}), 0);
     EXPECT_EQ(out, "0|¿H1?|UNO\n0|¿H2?|DOS\n0|¿A1?|UNO\n0|¿H3?|TRES\n");
     ASSERT_EQ(run({"build", "--topic=CIÉNCIA", path("bank.txt"), path("science")}), 0) << err;
-    EXPECT_EQ(out, path("science") + ": 1 questions written\n");
+    EXPECT_EQ(out, path("science") + ": 1 question written\n");
 
     EXPECT_EQ(run({"build", "--topic", "HISTORA", path("bank.txt"), path("none")}), 1);
     EXPECT_EQ(err, path("bank.txt") +

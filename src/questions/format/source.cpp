@@ -125,9 +125,13 @@ class SourceReader {
             if (trimmed(other).empty()) {
                 continue;  // an empty cell, or "|" at the end of a line
             }
-            q.others.push_back(text(other, TextKind::answer,
-                                    "other answer \"" + shownUtf8(other) + "\"", kAnswerFieldSize,
-                                    problems));
+            const std::size_t before = problems.size();
+            std::string typed =
+                text(other, TextKind::answer, "other answer \"" + shownUtf8(other) + "\"",
+                     kAnswerFieldSize, problems);
+            if (problems.size() == before) {  // judging what no player can type tells nothing
+                q.others.push_back(std::move(typed));
+            }
         }
         for (std::string& problem : problems) {
             fail(written.line, std::move(problem));
@@ -228,6 +232,7 @@ std::optional<Layout> headerLayout(const std::vector<std::string>& fields, std::
     }
     Layout layout;
     layout.describe = "the header names";
+    const char* separator = " ";
     for (const std::string& field : fields) {
         const auto column = columnNamed(field);
         if (!column && !trimmed(field).empty()) {
@@ -243,7 +248,10 @@ std::optional<Layout> headerLayout(const std::vector<std::string>& fields, std::
             return std::nullopt;
         }
         layout.columns.push_back(kind);
-        layout.describe += " " + std::string(trimmed(field));
+        if (!trimmed(field).empty()) {
+            layout.describe += separator + std::string(trimmed(field));
+            separator = ", ";
+        }
     }
     for (const auto& [kind, name] :
          {std::pair{Column::question, "QUESTION"}, std::pair{Column::answer, "ANSWER"}}) {

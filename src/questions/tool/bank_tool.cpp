@@ -195,8 +195,8 @@ int checkVerdict(const Findings& found, bool strict, std::ostream& out, std::ost
         err << shownUtf8(name) << ": " << plural(problems, "problem", "problems") << warned << "\n";
         return 1;
     }
-    out << shownUtf8(name) << ": " << found.questions << " questions, all fit to play" << warned
-        << "\n";
+    out << shownUtf8(name) << ": " << plural(found.questions, "question", "questions")
+        << ", all fit to play" << warned << "\n";
     const auto refused = std::count_if(warnings.begin(), warnings.end(), refusedWhenStrict);
     if (strict && refused > 0) {
         err << shownUtf8(name) << ": --strict: "
@@ -317,7 +317,8 @@ int build(const std::string& path, const std::string& directory,
         err << failure << "\n";
         return 1;
     }
-    out << shownUtf8(directory) << ": " << chosen->size() << " questions written\n";
+    out << shownUtf8(directory) << ": " << plural(chosen->size(), "question", "questions")
+        << " written\n";
     return 0;
 }
 
