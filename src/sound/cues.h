@@ -41,5 +41,14 @@ inline void beepTick(SoundDevice& sound) {
 inline void toneOff(SoundDevice& sound) {
     sound.playTone(kTickFrequency, 0);
 }
+// The warning while ten-and-a-fraction seconds of a timed entry remain: the
+// tick started on every pass and stopped after every poll, as bursts the
+// device sounds by itself.
+inline void warningBursts(SoundDevice& sound, double seconds) {
+    sound.playBursts(kTickFrequency, seconds);
+}
+inline void warningBurstsOff(SoundDevice& sound) {
+    sound.playBursts(kTickFrequency, 0);
+}
 
 }  // namespace qr

@@ -11,12 +11,13 @@
 namespace qr {
 
 struct SoundCall {
-    enum Kind { kMusic, kTone, kBeep };
+    enum Kind { kMusic, kTone, kBeep, kBursts };
     Kind kind;
     double time;
     std::string macro;  // kMusic
     double frequency = 0;
-    double ticks = 0;
+    double ticks = 0;    // kTone
+    double seconds = 0;  // kBursts
 };
 
 class RecordingSound : public SoundDevice {
@@ -30,6 +31,9 @@ class RecordingSound : public SoundDevice {
         calls.push_back({SoundCall::kTone, now(), {}, frequency, ticks});
     }
     void beep() override { calls.push_back({SoundCall::kBeep, now(), {}}); }
+    void playBursts(double frequency, double seconds) override {
+        calls.push_back({SoundCall::kBursts, now(), {}, frequency, 0, seconds});
+    }
 
     std::size_t count(std::string_view macro) const {
         std::size_t n = 0;

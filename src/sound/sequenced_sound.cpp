@@ -6,7 +6,8 @@
 
 namespace qr {
 
-SequencedSound::SequencedSound(int sampleRate) : sampleRate_(sampleRate), sequencer_(sampleRate) {}
+SequencedSound::SequencedSound(int sampleRate, int blockSamples)
+    : sampleRate_(sampleRate), blockSamples_(blockSamples), sequencer_(sampleRate) {}
 
 void SequencedSound::playMusic(std::string_view macro) {
     std::unique_lock lock(mutex_);
@@ -27,6 +28,21 @@ void SequencedSound::playTone(double frequency, double ticks) {
         return;
     }
     const std::uint64_t id = sequencer_.queueTone(frequency, ticks / kTicksPerSecond);
+    if (id != 0 && !state_.background) {
+        waitFor(id, lock);
+    }
+}
+
+void SequencedSound::playBursts(double frequency, double seconds) {
+    std::unique_lock lock(mutex_);
+    if (seconds == 0) {
+        sequencer_.stopBursts();
+        return;
+    }
+    if (!(seconds > 0 && seconds <= kMaxToneTicks / kTicksPerSecond)) {
+        return;
+    }
+    const std::uint64_t id = sequencer_.queueBursts(frequency, seconds, blockSamples_);
     if (id != 0 && !state_.background) {
         waitFor(id, lock);
     }

@@ -23,11 +23,14 @@ inline constexpr double kMaxToneTicks = 65535.0;
 
 class SequencedSound : public SoundDevice {
   public:
-    explicit SequencedSound(int sampleRate = kSampleRate);
+    // blockSamples: how many samples the output takes at a time, which
+    // paces the warning's bursts as a loop that polls without pause would.
+    explicit SequencedSound(int sampleRate = kSampleRate, int blockSamples = 512);
 
     void playMusic(std::string_view macro) override;
     void playTone(double frequency, double ticks) override;
     void beep() override;
+    void playBursts(double frequency, double seconds) override;
 
     // Called by the output thread for each block.
     void render(std::span<float> out);
@@ -44,6 +47,7 @@ class SequencedSound : public SoundDevice {
     void waitFor(std::uint64_t id, std::unique_lock<std::mutex>& lock);
 
     const int sampleRate_;
+    const int blockSamples_;
     mutable std::mutex mutex_;
     std::condition_variable played_;
     MusicState state_;

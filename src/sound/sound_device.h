@@ -17,6 +17,12 @@ class SoundDevice {
     // Duration in clock ticks of 1/18.2 s; 0 stops the sounding tone.
     virtual void playTone(double frequency, double ticks) = 0;
     virtual void beep() = 0;
+    // For the given seconds, the rapid bursts that a loop polling the
+    // keyboard without a pause makes when it starts a one-tick tone on every
+    // pass and stops it after every poll: one short burst per block of the
+    // output. Stopping the tone does not end them (the loop's own stops are
+    // part of the sound); 0 seconds ends them.
+    virtual void playBursts(double frequency, double seconds) = 0;
 };
 
 // A device that plays nothing, for --mute and for a machine without audio.
@@ -25,6 +31,7 @@ class SilentSound : public SoundDevice {
     void playMusic(std::string_view) override {}
     void playTone(double, double) override {}
     void beep() override {}
+    void playBursts(double, double) override {}
 };
 
 }  // namespace qr

@@ -32,7 +32,7 @@ std::int64_t ToneSequencer::samples(double seconds) const {
 }
 
 std::uint64_t ToneSequencer::queueMusic(const Music& music) {
-    Cue cue{0, false, {}, samples(music.length)};
+    Cue cue{0, Kind::kMusic, {}, samples(music.length)};
     for (const auto& event : music.events) {
         if (event.frequency > 0 && event.sounding > 0) {
             // Edges come from the absolute times, so rounding never drifts.
@@ -48,7 +48,22 @@ std::uint64_t ToneSequencer::queueTone(double frequency, double seconds) {
     if (!(frequency > 0) || !std::isfinite(frequency) || length <= 0) {
         return 0;
     }
-    return push({0, true, {{0, length, frequency}}, length});
+    return push({0, Kind::kTone, {{0, length, frequency}}, length});
+}
+
+std::uint64_t ToneSequencer::queueBursts(double frequency, double seconds, std::int64_t period) {
+    const std::int64_t length = samples(seconds);
+    // A burst is what a tone cut at once still sounds: the shortest burst
+    // and its fade.
+    const std::int64_t burst = shortestBurst_ + ramp_;
+    if (!(frequency > 0) || !std::isfinite(frequency) || length <= 0 || period <= burst) {
+        return 0;
+    }
+    Cue cue{0, Kind::kBursts, {}, length};
+    for (std::int64_t start = 0; start < length; start += period) {
+        cue.segments.push_back({start, std::min(start + burst, length), frequency});
+    }
+    return push(std::move(cue));
 }
 
 std::uint64_t ToneSequencer::push(Cue cue) {
@@ -65,15 +80,23 @@ std::uint64_t ToneSequencer::push(Cue cue) {
 }
 
 void ToneSequencer::stopTones() {
+    stop(Kind::kTone);
+}
+
+void ToneSequencer::stopBursts() {
+    stop(Kind::kBursts);
+}
+
+void ToneSequencer::stop(Kind kind) {
     if (queue_.empty()) {
         return;
     }
-    // Only the head can have started; later tones are simply dropped.
-    auto later =
-        std::remove_if(queue_.begin() + 1, queue_.end(), [](const Cue& cue) { return cue.tone; });
+    // Only the head can have started; later cues of the kind are simply dropped.
+    auto later = std::remove_if(queue_.begin() + 1, queue_.end(),
+                                [kind](const Cue& cue) { return cue.kind == kind; });
     queue_.erase(later, queue_.end());
     Cue& head = queue_.front();
-    if (head.tone) {
+    if (head.kind == kind) {
         const std::int64_t cut = std::max(now_ - headStart_, shortestBurst_);
         if (head.cut < 0 || cut < head.cut) {
             head.cut = cut;

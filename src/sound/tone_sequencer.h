@@ -33,9 +33,17 @@ class ToneSequencer {
     // finished(), or 0 when nothing was queued (queue full, nothing to play).
     std::uint64_t queueMusic(const Music& music);
     std::uint64_t queueTone(double frequency, double seconds);
+    // Short bursts of the tone for the given time, one every period samples,
+    // each as long as a tone stopped the moment it started: the sound of a
+    // loop that starts a tone on every pass and stops it after every poll,
+    // faster than the output takes its blocks.
+    std::uint64_t queueBursts(double frequency, double seconds, std::int64_t period);
     // Cuts the tone that is sounding and drops the tones still waiting;
-    // music is left alone and what was queued behind the tones moves up.
+    // music and bursts are left alone and what was queued behind the tones
+    // moves up.
     void stopTones();
+    // The same for bursts: those sounding end now, those waiting are dropped.
+    void stopBursts();
 
     void render(std::span<float> out);
 
@@ -52,9 +60,10 @@ class ToneSequencer {
         std::int64_t end;
         double frequency;
     };
+    enum class Kind { kMusic, kTone, kBursts };
     struct Cue {
         std::uint64_t id;
-        bool tone;
+        Kind kind;
         std::vector<Segment> segments;
         std::int64_t length;
         std::int64_t cut = -1;  // where a stopped tone starts to fade out
@@ -62,6 +71,7 @@ class ToneSequencer {
 
     std::int64_t samples(double seconds) const;
     std::uint64_t push(Cue cue);
+    void stop(Kind kind);
     void startHead();
     float next();
 

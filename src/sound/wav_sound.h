@@ -26,9 +26,12 @@ class WavFileSound : public SoundDevice {
     void playMusic(std::string_view macro) override { sound_.playMusic(macro); }
     void playTone(double frequency, double ticks) override { sound_.playTone(frequency, ticks); }
     void beep() override { sound_.beep(); }
+    void playBursts(double frequency, double seconds) override {
+        sound_.playBursts(frequency, seconds);
+    }
 
   private:
-    explicit WavFileSound(int sampleRate) : sound_(sampleRate) {}
+    explicit WavFileSound(int sampleRate) : sound_(sampleRate, kBlockSamples) {}
     void run();
 
     SequencedSound sound_;

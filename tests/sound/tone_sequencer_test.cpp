@@ -190,6 +190,67 @@ TEST(ToneSequencer, StoppingDropsQueuedTonesButNotMusic) {
     expectHeard(listen(rest), {{0, 0.4375, 440}});
 }
 
+// The warning second as a loop that never waits sounded it: every pass
+// starts the tick and stops it after its poll, many passes to each block the
+// output takes, so each block begins with one burst as short as a stopped
+// tone can be. The bursts the sequencer makes by itself must be those samples.
+TEST(ToneSequencer, BurstsSoundAsATickStartedAndStoppedOnEveryPass) {
+    constexpr std::size_t kBlock = 512;
+    constexpr int kBlocks = 94;  // one second
+    ToneSequencer passes;
+    ToneSequencer bursts;
+    bursts.queueBursts(2068, static_cast<double>(kBlocks * kBlock) / kRate, kBlock);
+    std::vector<float> byPasses;
+    std::vector<float> byBursts;
+    std::vector<float> block(kBlock);
+    for (int b = 0; b < kBlocks + 2; ++b) {
+        for (int pass = 0; pass < 5 && b < kBlocks; ++pass) {
+            passes.queueTone(2068, kTick);
+            passes.stopTones();
+        }
+        passes.render(block);
+        byPasses.insert(byPasses.end(), block.begin(), block.end());
+        bursts.render(block);
+        byBursts.insert(byBursts.end(), block.begin(), block.end());
+    }
+    ASSERT_EQ(byBursts.size(), byPasses.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < byPasses.size(); ++i) {
+        differing += std::abs(byPasses[i] - byBursts[i]) > 1e-6f;
+    }
+    EXPECT_EQ(differing, 0u);
+
+    // As heard: a burst at the start of every block, at the tick's pitch,
+    // sounding for 3 ms of its 10.7.
+    const auto spans = soundingSpans(byBursts, 24);
+    ASSERT_EQ(spans.size(), static_cast<std::size_t>(kBlocks));
+    std::size_t sounding = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        // (A wave's first sample, on its edge, is zero.)
+        EXPECT_NEAR(static_cast<double>(spans[i].first), static_cast<double>(i * kBlock), 1)
+            << "burst " << i;
+        sounding += spans[i].end - spans[i].first;
+    }
+    const double burst = ToneSequencer::kShortestBurstSeconds + ToneSequencer::kRampSeconds;
+    EXPECT_NEAR(static_cast<double>(sounding) / kBlocks, burst * kRate, 2);
+    EXPECT_NEAR(pitch(byBursts, spans[40], kRate), 2068, 2068 * 0.01);
+    EXPECT_FALSE(bursts.busy());
+}
+
+TEST(ToneSequencer, BurstsOutlastTheTonesStopsAndEndWhenStoppedThemselves) {
+    ToneSequencer sequencer;
+    sequencer.queueBursts(2068, 1.0, 480);
+    auto samples = render(sequencer, 0.1);
+    sequencer.stopTones();  // the polls' stops belong to the sound
+    auto more = render(sequencer, 0.105);
+    samples.insert(samples.end(), more.begin(), more.end());
+    EXPECT_EQ(soundingSpans(samples, 24).size(), 21u);
+    sequencer.stopBursts();  // the entry ended, between two bursts
+    more = render(sequencer, 0.5);
+    EXPECT_TRUE(soundingSpans(more, 24).empty());
+    EXPECT_FALSE(sequencer.busy());
+}
+
 TEST(ToneSequencer, NoteEdgesFadeInsteadOfClicking) {
     ToneSequencer sequencer;
     sequencer.queueTone(440, 0.1);

@@ -92,6 +92,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(std::string& reason) {
         return nullptr;
     }
     output->rate_ = have.freq;
+    output->blockSamples_ = have.samples > 0 ? have.samples : kBufferSamples;
     return output;
 }
 
@@ -126,7 +127,7 @@ std::unique_ptr<SdlSound> SdlSound::open(std::string& reason) {
         return nullptr;
     }
     std::unique_ptr<SdlSound> device(new SdlSound());
-    device->sound_ = std::make_unique<SequencedSound>(output->sampleRate());
+    device->sound_ = std::make_unique<SequencedSound>(output->sampleRate(), output->blockSamples());
     device->output_ = std::move(output);
     device->output_->start(
         [sound = device->sound_.get()](std::span<std::int16_t> out) { sound->render(out); });

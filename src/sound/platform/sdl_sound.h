@@ -24,6 +24,7 @@ class SdlAudioOutput {
     ~SdlAudioOutput();
 
     int sampleRate() const { return rate_; }
+    int blockSamples() const { return blockSamples_; }
     void start(Fill fill);  // fill is called from SDL's thread from now on
 
   private:
@@ -32,6 +33,7 @@ class SdlAudioOutput {
 
     std::uint32_t device_ = 0;
     int rate_ = 0;
+    int blockSamples_ = kBufferSamples;
     Fill fill_;
 };
 
@@ -43,6 +45,9 @@ class SdlSound : public SoundDevice {
     void playMusic(std::string_view macro) override { sound_->playMusic(macro); }
     void playTone(double frequency, double ticks) override { sound_->playTone(frequency, ticks); }
     void beep() override { sound_->beep(); }
+    void playBursts(double frequency, double seconds) override {
+        sound_->playBursts(frequency, seconds);
+    }
 
   private:
     SdlSound() = default;
