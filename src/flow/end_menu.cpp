@@ -50,6 +50,9 @@ std::string showEndMenu(Game& game) {
         if (key.size() == 2) {
             return key;
         }
+        if (key.empty()) {
+            console.awaitKey(kNoDeadline);
+        }
     }
 }
 

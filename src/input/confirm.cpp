@@ -17,6 +17,9 @@ bool waitForYesNo(Game& game) {
         if (key == "N" || key == "n") {
             return false;
         }
+        if (key.empty()) {
+            console.awaitKey(kNoDeadline);
+        }
     }
 }
 

@@ -35,17 +35,20 @@ void revealAnswer(Game& game) {
     typeMessage(game, kAnswerFieldRow, Text::kWorkLine, kLeaderOutline);
 }
 
-// Gives the players time to read the answer; any key cuts it short, but not
-// one typed while the message was still being typed.
+// Gives the players time to read the answer, 90 pauses at most; any key cuts
+// it short, but not one typed while the message was still being typed. The
+// wait sleeps until the key or its end, which ends it no later than the end
+// of the pause the key came in.
 void closingWait(Game& game) {
     Console& console = game.console;
     flushKeyboard(game);
-    for (int i = 0; i < kClosingPauses; ++i) {
-        shortPause(game);
-        console.showCursor(false);
-        if (!console.pollKey().empty()) {
+    const double end = console.clock() + kClosingPauses * kShortPause;
+    console.showCursor(false);
+    while (console.pollKey().empty()) {
+        if (console.clock() >= end) {
             return;
         }
+        console.awaitKey(end);
     }
 }
 

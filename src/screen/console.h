@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 constexpr std::size_t kScreenCells = std::size_t{kScreenRows} * kScreenColumns;
 constexpr int kUnchanged = -1;  // for a row, column or background left as it is
+// A wait with no time set: only a key ends it.
+constexpr double kNoDeadline = std::numeric_limits<double>::infinity();
 
 // Colours are the 16 PC text colours; a foreground of 16 + c is c blinking.
 enum Colour : int {
@@ -123,10 +126,19 @@ class Console {
     // Returns at once: "" when no key is waiting, one character, or a zero
     // character followed by the scan code of an extended key.
     virtual std::string pollKey() = 0;
-    // Seconds since midnight with fractions; it never runs backwards.
+    // Seconds since midnight with fractions. It never runs backwards, and it
+    // stands still while the player cannot play: while the program is
+    // stopped, or while the window is too small to show the game.
     virtual double clock() = 0;
-    // Returns when the clock shows at least the given value.
+    // Shows the screen and returns when the clock shows at least the given
+    // value; keys typed meanwhile are kept for the polls.
     virtual void sleepUntil(double clockValue) = 0;
+    // Shows the screen and returns once a key is waiting (at once when one
+    // already is) or the clock shows at least the given value, whichever
+    // comes first; kNoDeadline waits for a key alone. The screen is kept up
+    // to date meanwhile. It may return sooner, so callers poll, then wait
+    // again for their next moment of change.
+    virtual void awaitKey(double clockValue) = 0;
 
   private:
     void put(std::uint8_t character);

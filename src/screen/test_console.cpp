@@ -1,6 +1,8 @@
 #include "screen/test_console.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "screen/charset/cp437.h"
 
@@ -20,13 +22,44 @@ void TestConsole::typeTextAt(double time, std::string_view keys) {
     }
 }
 
+void TestConsole::holdAt(double time, double seconds) {
+    auto position = holds_.end();
+    while (position != holds_.begin() && std::prev(position)->start > time) {
+        --position;
+    }
+    holds_.insert(position, Hold{time, seconds});
+}
+
+void TestConsole::moveClockTo(double clockValue) {
+    // A hold reached on the way stops the game's clock for its length.
+    while (!holds_.empty() && holds_.front().start <= clockValue + held_) {
+        held_ += holds_.front().seconds;
+        holds_.pop_front();
+    }
+    now_ = std::max(now_, clockValue);
+}
+
+double TestConsole::clockAt(double wallTime) const {
+    double held = held_;
+    for (const Hold& hold : holds_) {
+        if (hold.start >= wallTime) {
+            break;
+        }
+        if (wallTime < hold.start + hold.seconds) {
+            return hold.start - held;  // within the hold: when it began
+        }
+        held += hold.seconds;
+    }
+    return wallTime - held;
+}
+
 std::string TestConsole::pollKey() {
     ++polls_;
-    now_ += pollStep;
+    moveClockTo(now_ + pollStep);
     if (onPoll) {
         onPoll(*this);
     }
-    if (!keys_.empty() && keys_.front().time <= now_) {
+    if (keyDue()) {
         std::string key = std::move(keys_.front().key);
         keys_.pop_front();
         return key;
@@ -39,8 +72,34 @@ void TestConsole::sleepUntil(double clockValue) {
     if (onPause) {
         onPause(*this);
     }
-    if (clockValue > now_) {
-        now_ = clockValue;
+    moveClockTo(clockValue);
+}
+
+void TestConsole::awaitKey(double clockValue) {
+    ++waits_;
+    if (onWait) {
+        onWait(*this);
+    }
+    // Longer than any wait of a game: a script that never types.
+    constexpr double kGiveUp = 3600.0;
+    const double start = now_;
+    while (!keyDue() && now_ < clockValue) {
+        double next = clockValue;
+        if (!keys_.empty()) {
+            next = std::min(next, std::max(now_, clockAt(keys_.front().time)));
+        }
+        if (onPoll) {
+            next = std::min(next, now_ + pollStep);
+        } else if (next == kNoDeadline) {
+            throw std::logic_error("the game waits for a key that no one types:\n" + dump());
+        }
+        if (next - start > kGiveUp) {
+            throw std::logic_error("the game waited an hour for a key:\n" + dump());
+        }
+        moveClockTo(next);
+        if (onPoll) {
+            onPoll(*this);
+        }
     }
 }
 

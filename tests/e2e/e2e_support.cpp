@@ -365,6 +365,20 @@ namespace {
     return ::testing::AssertionSuccess();
 }
 
+void writeSameAnswerBank(const std::string& directory, const std::string& answer) {
+    std::vector<RawRecord> records;
+    for (int k = 1; k <= 15; ++k) {
+        records.push_back(
+            {"0 PREGUNTA DE PRUEBA NUMERO " + std::to_string(k) + ": ESCRIBA " + answer + ".",
+             answer});
+    }
+    writeRawBank(directory, records, "15");
+}
+
+double countdown(TmuxSession& tmux, int rowOffset, int columnOffset) {
+    return std::atof(tmux.text(10 + rowOffset, 55 + columnOffset, 4).c_str());
+}
+
 std::string answerField(TmuxSession& tmux) {
     return trimRight(tmux.text(21, 30, 20));
 }

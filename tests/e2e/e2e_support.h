@@ -59,6 +59,9 @@ struct RawRecord {
 };
 void writeRawBank(const std::string& directory, const std::vector<RawRecord>& records,
                   const std::string& count);
+// Fifteen questions that all have the same answer, so any turn can be
+// answered without reading it: "0 PREGUNTA DE PRUEBA NUMERO k: ESCRIBA answer."
+void writeSameAnswerBank(const std::string& directory, const std::string& answer);
 
 // The characters of a UTF-8 text, one a screen cell.
 std::vector<std::string> cellsOf(const std::string& utf8);
@@ -121,6 +124,9 @@ int gamePid(TmuxSession& tmux);
 // being typed; gives the question as the screen shows it (rows 13 to 19).
 ::testing::AssertionResult startTurn(TmuxSession& tmux, std::string& question,
                                      const std::string& key = "Space");
+
+// The countdown at row 10, column 55 (shifted with the screen), in seconds.
+double countdown(TmuxSession& tmux, int rowOffset = 0, int columnOffset = 0);
 
 // The answer box's field, row 21 columns 30 to 49, without trailing blanks.
 std::string answerField(TmuxSession& tmux);

@@ -30,23 +30,6 @@ class Robustness : public ::testing::Test {
     }
 };
 
-// Fifteen questions that all have the same answer, so any turn can be
-// answered without reading it.
-void writeSameAnswerBank(const std::string& directory, const std::string& answer) {
-    std::vector<RawRecord> records;
-    for (int k = 1; k <= 15; ++k) {
-        records.push_back(
-            {"0 PREGUNTA DE PRUEBA NUMERO " + std::to_string(k) + ": ESCRIBA " + answer + ".",
-             answer});
-    }
-    writeRawBank(directory, records, "15");
-}
-
-// The countdown at row 10, column 55 (shifted with the screen), in seconds.
-double countdown(TmuxSession& tmux, int rowOffset = 0, int columnOffset = 0) {
-    return std::atof(tmux.text(10 + rowOffset, 55 + columnOffset, 4).c_str());
-}
-
 TEST_F(Robustness, TooSmallTerminalShowsANoticeThenTheGameOnceEnlarged) {
     TmuxOptions small;
     small.width = 70;
@@ -99,7 +82,7 @@ TEST_F(Robustness, ResizeDuringATimedAnswerRedrawsAndTheEntryAndCountdownGoOn) {
     tmux.sendText("c");
     EXPECT_TRUE(shows(tmux, 23, 40, "ABC "));
 
-    // Too small: the notice, while the turn runs on underneath.
+    // Too small: the notice, while the turn waits underneath.
     tmux.resize(60, 20);
     ASSERT_TRUE(showsSomewhere(tmux, "AGRANDE LA VENTANA A 80 X 24 COMO MINIMO"));
 

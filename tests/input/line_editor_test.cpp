@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "support/case_names.h"
@@ -230,31 +232,127 @@ TEST(EditLineTimed, CountdownShownAtChosenTimes) {
     }
 }
 
-TEST(EditLineTimed, WarningTicksOnlyWhileTenSecondsRemainAndEveryPassStopsTheTone) {
+std::vector<SoundCall> burstCalls(const RecordingSound& sound) {
+    std::vector<SoundCall> out;
+    for (const auto& call : sound.calls) {
+        if (call.kind == SoundCall::kBursts) {
+            out.push_back(call);
+        }
+    }
+    return out;
+}
+
+TEST(EditLineTimed, TheWarningSoundsFromElevenToTenSecondsLeftAndEveryPollStopsTheTone) {
     TestGame t;
     const double deadline = listeningTime(t, t.console.clock()) + 20;
     editLine(t.game, answerRequest(20));
 
-    const auto& calls = t.sound.calls;
-    ASSERT_FALSE(calls.empty());
-    std::size_t ticks = 0;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        ASSERT_EQ(calls[i].kind, SoundCall::kTone);
-        ASSERT_EQ(calls[i].frequency, 2068.0);
-        if (calls[i].ticks == 1) {
-            ++ticks;
-            const double remaining = deadline - calls[i].time;
-            EXPECT_GE(remaining, 10.0);
-            EXPECT_LT(remaining, 11.0);
-            ASSERT_LT(i + 1, calls.size());
-            EXPECT_EQ(calls[i + 1].ticks, 0) << "a tick not stopped by the same pass";
+    const auto bursts = burstCalls(t.sound);
+    ASSERT_EQ(bursts.size(), 1u) << "one series for the whole second";
+    EXPECT_EQ(bursts[0].frequency, 2068.0);
+    EXPECT_NEAR(deadline - bursts[0].time, 11.0, 0.001) << "starts as the second starts";
+    EXPECT_NEAR(bursts[0].time + bursts[0].seconds, deadline - 10.0, 1e-6) << "ends with it";
+    // The passes start no tick of their own; each stops the tone after its poll.
+    EXPECT_EQ(t.sound.countTones(1), 0u);
+    EXPECT_EQ(t.sound.countTones(0), static_cast<std::size_t>(t.console.polls() - 10));
+    EXPECT_EQ(t.sound.calls.back().kind, SoundCall::kTone);
+    EXPECT_EQ(t.sound.calls.back().ticks, 0) << "a tone left sounding";
+}
+
+TEST(EditLineTimed, AnEntryEndedDuringTheWarningStopsItsBursts) {
+    struct Case {
+        const char* what;
+        double enterAt;  // seconds left
+        std::size_t series;
+        bool stopped;
+    };
+    const Case cases[] = {
+        {"before the warning", 15.0, 0, false},
+        {"during the warning", 10.5, 1, true},
+        {"after the warning", 5.0, 1, false},
+    };
+    for (const Case& c : cases) {
+        TestGame t;
+        const double deadline = listeningTime(t, t.console.clock()) + 20;
+        t.console.typeTextAt(deadline - c.enterAt, "a\r");
+        editLine(t.game, answerRequest(20));
+        const auto bursts = burstCalls(t.sound);
+        ASSERT_EQ(bursts.size(), c.series + (c.stopped ? 1 : 0)) << c.what;
+        if (c.stopped) {
+            EXPECT_EQ(bursts.back().seconds, 0) << c.what;
+            EXPECT_NEAR(bursts.back().time, deadline - c.enterAt, 0.01) << c.what;
         }
     }
-    // One tick per pass for one second of passes.
-    const double passesPerSecond = 1.0 / t.console.pollStep;
-    EXPECT_NEAR(static_cast<double>(ticks), passesPerSecond, 2.0);
-    EXPECT_EQ(t.sound.countTones(0), static_cast<std::size_t>(t.console.polls() - 10));
-    EXPECT_EQ(calls.back().ticks, 0) << "a tone left sounding";
+}
+
+// The game sleeps between the moments the countdown changes: every poll of
+// a timed entry shows a new value, except the wake-up that starts the
+// warning second, in the middle of the 11.0 on the screen.
+TEST(EditLineTimed, WakesOnlyWhenTheCountdownChangesTheWarningStartsOrTheTimeIsUp) {
+    TestGame t;
+    std::vector<std::string> shown;
+    long polls = 10;  // the flush's
+    t.console.onPoll = [&](TestConsole& console) {
+        // Called while the editor waits as well: only the polls count.
+        if (console.polls() > polls) {
+            polls = console.polls();
+            shown.push_back(console.text(10, 55, 4));
+        }
+    };
+    const LineResult result = editLine(t.game, answerRequest(20));
+    ASSERT_TRUE(result.timedOut);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "20.0");
+    EXPECT_EQ(shown.back(), " 0.2") << "the wake-up at the timeout polls no more";
+    std::vector<std::string> repeated;
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        if (shown[i] == shown[i - 1]) {
+            repeated.push_back(shown[i]);
+        }
+    }
+    EXPECT_EQ(repeated, std::vector<std::string>{"11.0"});
+    EXPECT_EQ(shown.size(), 199u + 1u) << "20.0 down to 0.2, and the warning's start";
+}
+
+// While the program is stopped, or the window too small to show the game,
+// the player cannot answer: that time is not taken from the answer.
+TEST(EditLineTimed, TimeThePlayerCouldNotPlayIsNotTakenFromTheAnswer) {
+    TestGame t;
+    const double listening = listeningTime(t, t.console.clock());
+    t.console.holdAt(listening + 3.0, 5.0);            // stopped, then continued
+    t.console.holdAt(listening + 17.0, 7.0);           // a window too small, then enlarged
+    t.console.typeTextAt(listening + 5.0, "ab");       // typed while stopped
+    std::vector<std::pair<double, std::string>> seen;  // wall time, countdown
+    t.console.onPoll = [&](TestConsole& console) {
+        seen.emplace_back(console.wall(), console.text(10, 55, 4));
+    };
+    const LineResult result = editLine(t.game, answerRequest(20));
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_EQ(result.text, "AB");
+    EXPECT_NEAR(t.console.wall() - listening, 19.8 + 5.0 + 7.0, 0.01);
+    // Just before and just after each hold the countdown shows the same.
+    for (double holdEnd : {listening + 8.0, listening + 12.0 + 12.0}) {
+        const auto after = std::find_if(seen.begin(), seen.end(),
+                                        [&](const auto& s) { return s.first >= holdEnd; });
+        ASSERT_NE(after, seen.end());
+        ASSERT_NE(after, seen.begin());
+        EXPECT_EQ(std::prev(after)->second, after->second) << "at " << holdEnd - listening;
+    }
+}
+
+// However long the player takes, a wait costs a poll per key and one more.
+TEST(EditLine, WaitingForKeysCostsNoPolls) {
+    for (const bool timed : {false, true}) {
+        TestGame t;
+        const double start = t.console.clock();
+        t.console.typeAt(start + 5.0, "a");
+        t.console.typeAt(start + 9.0, kEnter);
+        LineRequest request{.row = 22, .column = 39, .maxLength = 2, .timeLimit = 60};
+        request.timed = timed;
+        const long wakeUps = timed ? 9 * 10 : 0;  // the countdown's tenths
+        EXPECT_EQ(editLine(t.game, request).text, "A");
+        EXPECT_LE(t.console.polls() - 10, 2 * 2 + wakeUps + 1) << (timed ? "timed" : "untimed");
+    }
 }
 
 TEST(EditLine, UntimedDrawsNoCountdownAndSoundsNoTick) {

@@ -20,8 +20,9 @@ using testing::PlayTable;
 constexpr double kPause = 0.15;
 constexpr double kPoll = 0.001;
 constexpr double kMessage = 20 * kPause;  // typeMessage always takes 20 pauses
-// The closing wait: the flush, then 90 passes of a pause and a poll.
-constexpr double kClosingWait = 10 * kPoll + 90 * (kPause + kPoll);
+// The closing wait: the flush, 90 pauses' time from its end, and the last
+// poll, which finds no key.
+constexpr double kClosingWait = 10 * kPoll + 90 * kPause + kPoll;
 
 // Makes the generator's last number fall into the given third of [0, 1).
 void drawIntoThird(Game& game, int third) {

@@ -1,5 +1,5 @@
 #pragma once
-// A game on a console that films the answer field at every pause, with a
+// A game on a console that films the answer field at every pause and wait, with a
 // sound device that notes the panel at every tone, and a small question bank
 // put straight into the pools.
 
@@ -63,6 +63,7 @@ struct PlayTable {
         : game(console, sound, files) {
         watched = &game;
         console.onPause = [this](TestConsole& c) { filmAnswerField(c); };
+        console.onWait = [this](TestConsole& c) { filmAnswerField(c); };
         loadCatalogue(game);
         auto& state = game.state;
         state.playerCount = players;
@@ -83,7 +84,7 @@ struct PlayTable {
         return roots[(n - 1) % 5] + std::string(1, static_cast<char>('A' + (n - 1) / 5));
     }
 
-    // The answer field at every pause, each frame once.
+    // The answer field at every pause and wait, each frame once.
     void filmAnswerField(TestConsole& c) {
         std::string cells;
         for (int column = 30; column < 50; ++column) {

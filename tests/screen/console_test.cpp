@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "screen/charset/cp437.h"
 #include "screen/test_console.h"
 
@@ -94,6 +96,47 @@ TEST(TestConsoleKeys, KeysWaitForTheirVirtualTime) {
     }
     EXPECT_GE(console.clock(), 100.5);
     EXPECT_NEAR(polls, 500, 2);
+}
+
+TEST(TestConsoleWaits, AWaitEndsAtTheFirstKeyDueOrAtItsTime) {
+    struct Case {
+        const char* what;
+        double keyAt;  // after the start; negative for none
+        double until;  // after the start
+        double endsAt;
+    };
+    const Case cases[] = {
+        {"a key before the time", 2.0, 5.0, 2.0},
+        {"the time before the key", 7.0, 5.0, 5.0},
+        {"a key with no time set", 30.0, kNoDeadline, 30.0},
+        {"a key already waiting", 0.0, kNoDeadline, 0.0},
+        {"the time already past", -1, -1.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        TestConsole console(100.0);
+        if (c.keyAt >= 0) {
+            console.typeAt(100.0 + c.keyAt, "k");
+        }
+        console.awaitKey(100.0 + c.until);
+        EXPECT_DOUBLE_EQ(console.clock(), 100.0 + c.endsAt) << c.what;
+        EXPECT_EQ(console.polls(), 0) << c.what << ": waiting is not polling";
+        EXPECT_EQ(console.pollKey(), c.keyAt >= 0 && c.keyAt <= c.until ? "k" : "") << c.what;
+    }
+    TestConsole forever;
+    EXPECT_THROW(forever.awaitKey(kNoDeadline), std::logic_error)
+        << "a wait nobody ends must fail the test, not hang it";
+}
+
+TEST(TestConsoleWaits, WhileHeldTheClockStandsStillAndKeysArriveAfterwards) {
+    TestConsole console(100.0);
+    console.holdAt(102.0, 5.0);
+    console.typeAt(104.0, "k");  // typed while held
+    console.sleepUntil(103.0);
+    EXPECT_DOUBLE_EQ(console.clock(), 103.0);
+    EXPECT_DOUBLE_EQ(console.wall(), 108.0) << "the hold passed on the way";
+    console.awaitKey(kNoDeadline);
+    EXPECT_DOUBLE_EQ(console.clock(), 103.0) << "the key came when the hold ended";
+    EXPECT_EQ(console.pollKey(), "k");
 }
 
 TEST(Cp437, RoundTripsEveryPrintableCode) {

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -18,36 +20,30 @@
 #define NCURSES_WIDECHAR 1
 #endif
 #include <ncursesw/curses.h>
+#include <ncursesw/term.h>
 
 namespace qr {
 namespace {
 
 // How long Escape waits for the rest of a key sequence.
 constexpr int kEscapeDelayMs = 25;
-// The longest a poll with no key waiting waits for one.
-constexpr double kPollWait = 0.002;
-// Waiting still asks curses this often, so a resize is never missed.
-constexpr double kLookForResizeEvery = 0.05;
 // Half a blink period: shown, then hidden, as on the PC.
 constexpr double kBlinkHalfPeriod = 0.45;
 // Keys read ahead while sleeping; beyond this they wait in the terminal.
 constexpr std::size_t kMostKeysAhead = 64;
 constexpr int kNeededRows = 24;
+// Rewriting unchanged cells is cheaper than a move over a gap this short.
+constexpr int kLongestGapRewritten = 4;
 
 // PC colour number to curses colour number.
 constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                 COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
 
-timespec monotonicNow() {
+std::int64_t monotonicNanoseconds() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-}
-
-double secondsBetween(const timespec& from, const timespec& to) {
-    return static_cast<double>(to.tv_sec - from.tv_sec) +
-           static_cast<double>(to.tv_nsec - from.tv_nsec) * 1e-9;
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 double localSecondsSinceMidnight() {
@@ -57,6 +53,45 @@ double localSecondsSinceMidnight() {
     localtime_r(&now.tv_sec, &local);
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
            static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// What the signal handlers share with the console. A handler can reach
+// nothing but static storage, and touches only lock-free atomics here.
+struct WakeSignals {
+    // Ctrl-Z came; taken by the console's next wait or poll.
+    std::atomic<bool> stopRequested{false};
+    // The console stops the process itself and counts the time it takes.
+    std::atomic<bool> ownStop{false};
+    // The monotonic clock as the game last read it, and the time that went
+    // by between that and a continue after a stop nobody announced (SIGSTOP).
+    std::atomic<std::int64_t> lastReading{0};
+    std::atomic<std::int64_t> pendingSkip{0};
+    struct sigaction previousStop {};
+    struct sigaction previousContinue {};
+    bool stopInstalled = false;
+};
+WakeSignals wakeSignals;
+static_assert(std::atomic<std::int64_t>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void noteStopRequest(int) {
+    wakeSignals.stopRequested.store(true);
+}
+
+// After SIGSTOP the process learns only that it went on again. The stop
+// began after the game's last reading of the clock, so that is where the
+// player's time stopped: the player never loses time to a stop, and gains
+// at most what the last wait had left (a tenth of a second in a timed answer).
+void noteContinue(int) {
+    const int savedErrno = errno;
+    if (!wakeSignals.ownStop.load()) {
+        const std::int64_t now = monotonicNanoseconds();
+        const std::int64_t last = wakeSignals.lastReading.load();
+        if (last > 0 && now > last) {
+            wakeSignals.pendingSkip.fetch_add(now - last);
+        }
+    }
+    errno = savedErrno;
 }
 
 // The box and block characters need a UTF-8 locale; fall back to C.UTF-8
@@ -69,22 +104,28 @@ void chooseLocale() {
     }
 }
 
-// A terminfo string as bytes, with its padding marks taken out.
-std::string capability(const char* name) {
+// A terminfo string as it stands, "" when the terminal has none.
+std::string rawCapability(const char* name) {
     const char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
         return {};
     }
+    return value;
+}
+
+// The same with its padding marks taken out, for strings sent as they are.
+std::string capability(const char* name) {
+    const std::string value = rawCapability(name);
     std::string out;
-    for (const char* p = value; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            const char* end = std::strchr(p, '>');
-            if (end != nullptr) {
-                p = end;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '$' && i + 1 < value.size() && value[i + 1] == '<') {
+            const std::size_t end = value.find('>', i);
+            if (end != std::string::npos) {
+                i = end;
                 continue;
             }
         }
-        out += *p;
+        out += value[i];
     }
     return out;
 }
@@ -100,6 +141,14 @@ int eraseByteOf(int fd) {
     return 127;
 }
 
+sigset_t wakeSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGWINCH);
+    sigaddset(&set, SIGTSTP);
+    return set;
+}
+
 }  // namespace
 
 bool TerminalConsole::standardStreamsAreTerminals() {
@@ -111,7 +160,30 @@ TerminalConsole::TerminalConsole() : decoder_(eraseByteOf(STDIN_FILENO)) {
         throw std::runtime_error("standard input and output must be a terminal");
     }
     clockAtStart_ = localSecondsSinceMidnight();
-    monotonicStart_ = monotonicNow();
+    startNanoseconds_ = monotonicNanoseconds();
+    wakeSignals.lastReading.store(startNanoseconds_);
+    wakeSignals.pendingSkip.store(0);
+
+    // A resize and Ctrl-Z are let in only while the console waits, so one
+    // can never come between deciding to wait and waiting.
+    const sigset_t wake = wakeSignalSet();
+    pthread_sigmask(SIG_BLOCK, &wake, &savedMask_);
+    waitMask_ = savedMask_;
+    sigdelset(&waitMask_, SIGWINCH);
+    sigdelset(&waitMask_, SIGTSTP);
+    // Ctrl-Z is ours to take (before curses starts, so it leaves it alone),
+    // unless the shell had it ignored.
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = noteStopRequest;
+    sigaction(SIGTSTP, nullptr, &wakeSignals.previousStop);
+    wakeSignals.stopInstalled = wakeSignals.previousStop.sa_handler == SIG_DFL;
+    if (wakeSignals.stopInstalled) {
+        sigaction(SIGTSTP, &action, nullptr);
+    }
+    action.sa_handler = noteContinue;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGCONT, &action, &wakeSignals.previousContinue);
 
     termios shellModes{};
     tcgetattr(STDIN_FILENO, &shellModes);
@@ -121,6 +193,11 @@ TerminalConsole::TerminalConsole() : decoder_(eraseByteOf(STDIN_FILENO)) {
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) {
         removeTerminalRestore();
+        sigaction(SIGCONT, &wakeSignals.previousContinue, nullptr);
+        if (wakeSignals.stopInstalled) {
+            sigaction(SIGTSTP, &wakeSignals.previousStop, nullptr);
+        }
+        pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
         throw std::runtime_error("the terminal type is unknown (check TERM)");
     }
     setTerminalResetBytes(capability("sgr0") + capability("cnorm") + capability("rmkx") +
@@ -129,11 +206,13 @@ TerminalConsole::TerminalConsole() : decoder_(eraseByteOf(STDIN_FILENO)) {
     cbreak();  // Ctrl-C stays the terminal's interrupt
     noecho();
     nonl();
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
+    // Keys are read through a pad: curses never refreshes a pad on its own,
+    // so it never draws over what this console has sent.
+    input_ = newpad(1, 1);
+    keypad(input_, TRUE);
+    meta(input_, TRUE);
+    wtimeout(input_, 0);
     set_escdelay(kEscapeDelayMs);
-    leaveok(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
 
     // Teach curses the raw variants its terminal description lacks; those
     // it names under codes of its own are mapped to our keys instead.
@@ -146,57 +225,95 @@ TerminalConsole::TerminalConsole() : decoder_(eraseByteOf(STDIN_FILENO)) {
         }
     }
 
-    startColours();
+    TerminalStrings strings;
+    strings.normal = capability("sgr0");
+    strings.bold = capability("bold");
+    strings.reverse = capability("rev");
+    strings.clear = capability("clear");
+    strings.hideCursor = capability("civis");
+    strings.showCursor = capability("cnorm");
+    strings.move = rawCapability("cup");
+    const int colours = tigetnum("colors");
+    const std::string setaf = rawCapability("setaf");
+    const std::string setab = rawCapability("setab");
+    if (colours >= 8 && !setaf.empty() && !setab.empty()) {
+        colourMode_ = colours >= 16 ? 16 : 8;
+        strings.foreground = setaf;
+        strings.background = setab;
+        // The notice of a window too small is drawn by curses.
+        if (has_colors() && start_color() != ERR) {
+            init_pair(1, static_cast<short>(colourMode_ == 16 ? COLOR_YELLOW + 8 : COLOR_YELLOW),
+                      COLOR_BLACK);
+        }
+    }
+    strings.clearsInBackground = tigetflag("bce") > 0;
+    // With automatic margins a write to the last cell scrolls, unless the
+    // terminal holds the wrap back until the next character.
+    lastCellWritable_ = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+    writer_ = TerminalWriter(strings);
+
+    refresh();  // curses takes the screen: the alternate screen, cleared
+    writer_.forget();
     layOut();
 }
 
 TerminalConsole::~TerminalConsole() {
-    curs_set(1);
+    writer_.reset();
+    flush();
     endwin();
     removeTerminalRestore();
+    delwin(input_);
     delscreen(screen_);
+    sigaction(SIGCONT, &wakeSignals.previousContinue, nullptr);
+    if (wakeSignals.stopInstalled) {
+        sigaction(SIGTSTP, &wakeSignals.previousStop, nullptr);
+    }
+    // Whatever came meanwhile is let through now, as the program had it.
+    pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
 }
 
-void TerminalConsole::startColours() {
-    if (!has_colors() || start_color() == ERR) {
-        colourMode_ = 0;
-        return;
+// ---- Game time
+
+std::int64_t TerminalConsole::gameNanoseconds() {
+    const std::int64_t now = monotonicNanoseconds();
+    const std::int64_t skip = wakeSignals.pendingSkip.exchange(0);
+    // A stop within a hold is part of the hold already.
+    if (heldSince_ < 0) {
+        excludedNanoseconds_ += skip;
     }
-    if (COLORS >= 16 && COLOR_PAIRS >= 1 + 16 * 8) {
-        colourMode_ = 16;
-        for (int bg = 0; bg < 8; ++bg) {
-            for (int fg = 0; fg < 16; ++fg) {
-                const short curses = static_cast<short>(kCursesColour[fg % 8] + (fg >= 8 ? 8 : 0));
-                init_pair(static_cast<short>(1 + bg * 16 + fg), curses, kCursesColour[bg]);
-            }
-        }
-    } else if (COLOR_PAIRS > 8 * 8) {
-        colourMode_ = 8;
-        for (int bg = 0; bg < 8; ++bg) {
-            for (int fg = 0; fg < 8; ++fg) {
-                init_pair(static_cast<short>(1 + bg * 8 + fg), kCursesColour[fg],
-                          kCursesColour[bg]);
-            }
-        }
-    } else if (COLOR_PAIRS == 8 * 8) {
-        // Exactly 64 pairs with pair 0 fixed as the terminal's default:
-        // light grey on black lives there, black on black takes its place.
-        colourMode_ = 8;
-        for (int bg = 0; bg < 8; ++bg) {
-            for (int fg = 0; fg < 8; ++fg) {
-                const int index = bg * 8 + fg;
-                if (index != 7 && index != 0) {
-                    init_pair(static_cast<short>(index), kCursesColour[fg], kCursesColour[bg]);
-                }
-            }
-        }
-        init_pair(7, COLOR_BLACK, COLOR_BLACK);
-    } else {
-        colourMode_ = 0;
+    wakeSignals.lastReading.store(now);
+    const std::int64_t until = heldSince_ >= 0 ? heldSince_ : now;
+    return until - startNanoseconds_ - excludedNanoseconds_;
+}
+
+void TerminalConsole::hold() {
+    if (heldSince_ < 0) {
+        gameNanoseconds();  // takes in any stop before the hold
+        heldSince_ = monotonicNanoseconds();
     }
 }
+
+void TerminalConsole::release() {
+    if (heldSince_ >= 0) {
+        excludedNanoseconds_ += monotonicNanoseconds() - heldSince_;
+        heldSince_ = -1;
+        wakeSignals.pendingSkip.store(0);  // stops while held were held time
+    }
+}
+
+double TerminalConsole::clock() {
+    return clockAtStart_ + static_cast<double>(gameNanoseconds()) * 1e-9;
+}
+
+double TerminalConsole::elapsed() const {
+    return static_cast<double>(monotonicNanoseconds() - startNanoseconds_) * 1e-9;
+}
+
+// ---- Layout and the notice
 
 void TerminalConsole::layOut() {
+    terminalRows_ = LINES;
+    terminalColumns_ = COLS;
     tooSmall_ = LINES < kNeededRows || COLS < kScreenColumns;
     rowsShown_ = LINES >= kScreenRows ? kScreenRows : kNeededRows;
     originRow_ = std::max(0, (LINES - rowsShown_) / 2);
@@ -204,176 +321,274 @@ void TerminalConsole::layOut() {
     shownValid_ = false;
     blinkingInRow_.fill(0);
     blinkingCells_ = 0;
-    cursorMode_ = -1;
-    werase(stdscr);
     if (tooSmall_) {
+        hold();  // the player cannot see the game: its time stands still
         showNotice();
+    } else {
+        release();
     }
 }
 
 void TerminalConsole::showNotice() {
-    attr_t attributes = A_NORMAL;
-    const short pair = pairFor(kYellow, kBlack, attributes);
-    attr_set(attributes, pair, nullptr);
+    // Curses draws the notice; the terminal is handed to it in the normal
+    // attributes, and nothing is known of it afterwards.
+    writer_.reset();
+    flush();
+    werase(stdscr);
+    attr_t attributes = colourMode_ == 8 ? A_BOLD : A_NORMAL;
+    attr_set(attributes, static_cast<short>(colourMode_ > 0 ? 1 : 0), nullptr);
     const std::wstring size =
         L"TAMA\u00D1O ACTUAL: " + std::to_wstring(COLS) + L" X " + std::to_wstring(LINES);
-    const std::wstring lines[] = {L"AGRANDE LA VENTANA A 80 X 24 COMO MINIMO", size};
+    const std::wstring texts[] = {L"AGRANDE LA VENTANA A 80 X 24 COMO MINIMO", size};
     const int top = std::max(0, LINES / 2 - 1);
     for (int i = 0; i < 2; ++i) {
-        const int length = static_cast<int>(lines[i].size());
+        const int length = static_cast<int>(texts[i].size());
         const int shown = std::min(length, COLS);
-        mvaddnwstr(top + i, std::max(0, (COLS - length) / 2), lines[i].c_str(), shown);
+        mvaddnwstr(top + i, std::max(0, (COLS - length) / 2), texts[i].c_str(), shown);
     }
     attrset(A_NORMAL);
-    curs_set(0);
+    clearok(curscr, TRUE);
     wnoutrefresh(stdscr);
     doupdate();
+    writer_.forget();
+    writer_.showCursor(false);
+    flush();
 }
 
-double TerminalConsole::elapsed() const {
-    return secondsBetween(monotonicStart_, monotonicNow());
-}
+// ---- Drawing
 
-double TerminalConsole::clock() {
-    return clockAtStart_ + elapsed();
-}
-
-bool TerminalConsole::blinkShownAt(double seconds) const {
-    return static_cast<long long>(std::floor(seconds / kBlinkHalfPeriod)) % 2 == 0;
-}
-
-short TerminalConsole::pairFor(int fg, int bg, attr_t& attributes) const {
+Pen TerminalConsole::penFor(const Cell& cell) const {
+    const int foreground = cell.foreground % kBlinking;
+    const int background = cell.background % 8;
+    Pen pen;
     if (colourMode_ == 16) {
-        return static_cast<short>(1 + bg * 16 + fg);
+        pen.foreground = kCursesColour[foreground % 8] + (foreground >= 8 ? 8 : 0);
+        pen.background = kCursesColour[background];
+    } else if (colourMode_ == 8) {
+        pen.foreground = kCursesColour[foreground % 8];
+        pen.background = kCursesColour[background];
+        pen.bold = foreground >= 8;
+    } else {
+        pen.bold = foreground >= 8;
+        pen.reverse = background != kBlack;
     }
-    if (fg >= 8) {
-        attributes |= A_BOLD;
+    return pen;
+}
+
+char32_t TerminalConsole::glyphOf(const Cell& cell) const {
+    // A blinking cell in its hidden half shows a blank in its background.
+    if (cell.foreground >= kBlinking && !blinkShown_) {
+        return U' ';
     }
-    if (colourMode_ == 8) {
-        const int index = bg * 8 + fg % 8;
-        if (COLOR_PAIRS > 64) {
-            return static_cast<short>(1 + index);
-        }
-        return static_cast<short>(index == 7 ? 0 : index == 0 ? 7 : index);
-    }
-    if (bg != kBlack) {
-        attributes |= A_REVERSE;
-    }
-    return 0;
+    return cp437ToUnicode(cell.character);
 }
 
 void TerminalConsole::drawCell(int row, int column, const Cell& cell) {
-    const int foreground = cell.foreground % kBlinking;
-    const int background = cell.background % 8;
-    attr_t attributes = A_NORMAL;
-    const short pair = pairFor(foreground, background, attributes);
-    // A blinking cell in its hidden half shows a blank in its background.
-    const bool hidden = cell.foreground >= kBlinking && !blinkShown_;
-    const wchar_t text[2] = {hidden ? L' ' : static_cast<wchar_t>(cp437ToUnicode(cell.character)),
-                             L'\0'};
-    cchar_t out{};
-    setcchar(&out, text, attributes, pair, nullptr);
-    mvadd_wch(originRow_ + row - 1, originColumn_ + column - 1, &out);
+    const int terminalRow = originRow_ + row - 1;
+    const int terminalColumn = originColumn_ + column - 1;
+    if (terminalRow == terminalRows_ - 1 && terminalColumn == terminalColumns_ - 1 &&
+        !lastCellWritable_) {
+        return;  // writing the last cell would scroll this terminal
+    }
+    // Over a short gap of cells that stay as they are, writing them again
+    // costs less than a move.
+    const int at = writer_.cursorColumnOn(terminalRow);
+    if (at >= originColumn_ && at < terminalColumn && terminalColumn - at <= kLongestGapRewritten) {
+        int cost = 0;
+        for (int c = at; c < terminalColumn && cost >= 0; ++c) {
+            const Cell& gap =
+                shown_[static_cast<std::size_t>((row - 1) * kScreenColumns + (c - originColumn_))];
+            const int one = writer_.costOfPut(glyphOf(gap), penFor(gap));
+            cost = one < 0 ? -1 : cost + one;
+        }
+        if (cost >= 0 && cost < writer_.costOfMove(terminalRow, terminalColumn)) {
+            for (int c = at; c < terminalColumn; ++c) {
+                const Cell& gap = shown_[static_cast<std::size_t>((row - 1) * kScreenColumns +
+                                                                  (c - originColumn_))];
+                writer_.put(glyphOf(gap), penFor(gap), terminalColumns_);
+            }
+        }
+    }
+    writer_.moveTo(terminalRow, terminalColumn);
+    writer_.put(glyphOf(cell), penFor(cell), terminalColumns_);
 }
 
-bool TerminalConsole::showCursorFromModel(bool cellsDrawn) {
-    // After a write up to column 80 the model's cursor stands at column 81.
-    const CursorState wanted{cursorRow(), std::min(cursorColumn(), kScreenColumns),
-                             cursorVisible() && cursorRow() <= rowsShown_};
-    if (!cellsDrawn && shownValid_ && wanted == shownCursor_) {
-        return false;
+void TerminalConsole::repaint() {
+    const Cell blank{' ', kLightGrey, kBlack};
+    writer_.clear(penFor(blank));
+    const bool blanksDone = writer_.clearShowsBackground();
+    const ScreenModel& model = screen();
+    blinkingInRow_.fill(0);
+    blinkingCells_ = 0;
+    for (int row = 1; row <= rowsShown_; ++row) {
+        for (int column = 1; column <= kScreenColumns; ++column) {
+            const Cell& cell = model.at(row, column);
+            const std::size_t i = static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
+            const bool blinks = cell.foreground >= kBlinking;
+            blinkingInRow_[static_cast<std::size_t>(row - 1)] += blinks;
+            blinkingCells_ += blinks;
+            const bool looksBlank =
+                glyphOf(cell) == U' ' && cell.background % 8 == kBlack && !penFor(cell).reverse;
+            shown_[i] = cell;
+            if (!(blanksDone && looksBlank)) {
+                drawCell(row, column, cell);
+            }
+        }
     }
-    shownCursor_ = wanted;
-    move(originRow_ + std::min(wanted.row, rowsShown_) - 1, originColumn_ + wanted.column - 1);
-    const int mode = wanted.visible ? 1 : 0;
-    if (mode != cursorMode_) {
-        curs_set(mode);
-        cursorMode_ = mode;
-    }
-    return true;
+    shownValid_ = true;
 }
 
 void TerminalConsole::present() {
     if (tooSmall_) {
         return;
     }
-    const bool blinkShown = blinkShownAt(elapsed());
+    const bool blinkShown =
+        static_cast<long long>(std::floor(elapsed() / kBlinkHalfPeriod)) % 2 == 0;
     const bool blinkChanged = blinkShown != blinkShown_ && blinkingCells_ > 0;
-    // The poll loops rewrite the same cells on every pass; the rows are
-    // compared only when a cell really changed or the blink turned.
-    const bool cellsMayDiffer = !shownValid_ || shownChanges_ != cellChangeCount() || blinkChanged;
-    shownChanges_ = cellChangeCount();
     blinkShown_ = blinkShown;
-    bool drew = false;
-    const ScreenModel& model = screen();
-    for (int row = 1; cellsMayDiffer && row <= rowsShown_; ++row) {
-        const Cell* cells = &model.at(row, 1);
-        Cell* shown = &shown_[static_cast<std::size_t>((row - 1) * kScreenColumns)];
-        const std::size_t r = static_cast<std::size_t>(row - 1);
-        const bool blinkRow = blinkChanged && blinkingInRow_[r] > 0;
-        if (shownValid_ && !blinkRow && std::equal(cells, cells + kScreenColumns, shown)) {
-            continue;  // most rows stay as they are
-        }
-        int blinking = 0;
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const Cell& cell = cells[column - 1];
-            const bool blinks = cell.foreground >= kBlinking;
-            blinking += blinks;
-            if (!shownValid_ || cell != shown[column - 1] || (blinks && blinkRow)) {
-                drawCell(row, column, cell);
-                shown[column - 1] = cell;
-                drew = true;
+    // The model's cursor: after a write up to column 80 it stands at 81.
+    const bool cursorShown = cursorVisible() && cursorRow() <= rowsShown_;
+    if (!cursorShown) {
+        writer_.showCursor(false);  // before drawing, so it is not seen moving
+    }
+    if (!shownValid_) {
+        repaint();
+    } else if (shownChanges_ != cellChangeCount() || blinkChanged) {
+        // The rows are compared only when a cell really changed or the
+        // blink turned.
+        const ScreenModel& model = screen();
+        for (int row = 1; row <= rowsShown_; ++row) {
+            const Cell* cells = &model.at(row, 1);
+            Cell* shown = &shown_[static_cast<std::size_t>((row - 1) * kScreenColumns)];
+            const std::size_t r = static_cast<std::size_t>(row - 1);
+            const bool blinkRow = blinkChanged && blinkingInRow_[r] > 0;
+            if (!blinkRow && std::equal(cells, cells + kScreenColumns, shown)) {
+                continue;  // most rows stay as they are
             }
+            int blinking = 0;
+            for (int column = 1; column <= kScreenColumns; ++column) {
+                const Cell& cell = cells[column - 1];
+                const bool blinks = cell.foreground >= kBlinking;
+                blinking += blinks;
+                if (cell != shown[column - 1] || (blinks && blinkRow)) {
+                    drawCell(row, column, cell);
+                    shown[column - 1] = cell;
+                }
+            }
+            blinkingCells_ += blinking - blinkingInRow_[r];
+            blinkingInRow_[r] = blinking;
         }
-        blinkingCells_ += blinking - blinkingInRow_[r];
-        blinkingInRow_[r] = blinking;
     }
-    drew = showCursorFromModel(drew) || drew;
-    shownValid_ = true;
-    if (drew) {
-        wnoutrefresh(stdscr);
-        doupdate();
+    shownChanges_ = cellChangeCount();
+    if (cursorShown) {
+        writer_.moveTo(originRow_ + cursorRow() - 1,
+                       originColumn_ + std::min(cursorColumn(), kScreenColumns) - 1);
+        writer_.showCursor(true);
     }
+    flush();
 }
 
 void TerminalConsole::redrawAll() {
-    clearok(curscr, TRUE);
     layOut();
     present();
 }
 
-bool TerminalConsole::waitForInput(double seconds, bool watchInput) {
-    const double whole = std::floor(std::max(0.0, seconds));
-    const timespec timeout{static_cast<time_t>(whole),
-                           static_cast<long>((std::max(0.0, seconds) - whole) * 1e9)};
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    // Interrupted by a signal (a resize among them) counts as something to look at.
-    return ppoll(&input, watchInput ? 1 : 0, &timeout, nullptr) != 0;
+void TerminalConsole::flush() {
+    const std::string bytes = writer_.take();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;  // the terminal is gone; the game ends by its signal
+        }
+        done += static_cast<std::size_t>(n);
+    }
 }
 
-void TerminalConsole::readWaiting(double seconds) {
-    bool look = inputMayBePending_ || waitForInput(seconds, true);
-    const double now = elapsed();
-    // curses learns of a resize only when asked; ask now and then even when
-    // the terminal stays silent, in case the signal came between two waits.
-    if (now - lastLooked_ >= kLookForResizeEvery) {
-        look = true;
+// ---- Input, signals and waiting
+
+TerminalConsole::Woken TerminalConsole::block(double seconds, bool watchInput) {
+    timespec timeout{};
+    timespec* limit = nullptr;
+    if (std::isfinite(seconds)) {
+        const double wait = std::max(0.0, seconds);
+        const double whole = std::floor(wait);
+        timeout.tv_sec = static_cast<time_t>(whole);
+        // Rounded up, so the wait never ends just short of its moment.
+        timeout.tv_nsec = static_cast<long>(std::ceil((wait - whole) * 1e9));
+        if (timeout.tv_nsec >= 1'000'000'000) {
+            timeout.tv_sec += 1;
+            timeout.tv_nsec -= 1'000'000'000;
+        }
+        limit = &timeout;
     }
-    if (look) {
-        lastLooked_ = now;
-        readInput();
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const bool watch = watchInput && !inputGone_;
+    wakeSignals.lastReading.store(monotonicNanoseconds());
+    // The wake signals are let in here alone, atomically with the wait.
+    const int result = ppoll(&input, watch ? 1 : 0, limit, &waitMask_);
+    if (wakeSignals.stopRequested.exchange(false)) {
+        suspend();
+    }
+    if (result < 0) {
+        return Woken::kBySignal;
+    }
+    if (result == 0) {
+        return Woken::kByTime;
+    }
+    if ((input.revents & POLLIN) == 0) {
+        inputGone_ = true;  // hung up: waiting for input would never end
+        return Woken::kByTime;
+    }
+    return Woken::kByInput;
+}
+
+void TerminalConsole::suspend() {
+    if (!wakeSignals.stopInstalled) {
+        return;
+    }
+    hold();
+    wakeSignals.ownStop.store(true);
+    writer_.reset();
+    flush();
+    endwin();
+    // Stop as the terminal asked, by the signal's own default action.
+    struct sigaction ours {};
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGTSTP, &byDefault, &ours);
+    raise(SIGTSTP);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigset_t before;
+    pthread_sigmask(SIG_UNBLOCK, &stop, &before);  // the process stops here
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    sigaction(SIGTSTP, &ours, nullptr);
+    wakeSignals.ownStop.store(false);
+    // Curses takes the terminal back (its modes, the alternate screen).
+    refresh();
+    writer_.forget();
+    if (tooSmall_) {
+        showNotice();
+    } else {
+        shownValid_ = false;
+        release();
     }
 }
 
 void TerminalConsole::readInput() {
-    wtimeout(stdscr, 0);
+    inputMayBePending_ = false;
     while (true) {
         // Byte by byte, not wget_wch: curses' own UTF-8 reading lets one bad
         // byte swallow the bytes after it; the decoder drops it alone.
-        const int value = wgetch(stdscr);
+        const int value = wgetch(input_);
         if (value == ERR) {
             decoder_.idle();
-            inputMayBePending_ = false;
             return;
         }
         if (value == KEY_RESIZE) {
@@ -391,31 +606,57 @@ void TerminalConsole::readInput() {
 }
 
 std::string TerminalConsole::pollKey() {
+    // A look without waiting, which also lets in a resize or Ctrl-Z due.
+    const bool readAhead = decoder_.pendingKeys() < kMostKeysAhead;
+    const Woken woken = block(0, readAhead);
+    // After a signal curses must be asked for input to report a resize.
+    if (woken == Woken::kBySignal ||
+        (readAhead && (woken == Woken::kByInput || inputMayBePending_))) {
+        readInput();
+    }
     present();
-    if (!decoder_.hasKey()) {
-        readWaiting(kPollWait);
+    if (tooSmall_) {
+        return {};  // the player cannot see the game: keys wait
     }
     return decoder_.takeKey();
 }
 
 void TerminalConsole::sleepUntil(double clockValue) {
-    const double end = clockValue - clockAtStart_;  // on the elapsed scale
+    waitUntil(clockValue, false);
+}
+
+void TerminalConsole::awaitKey(double clockValue) {
+    waitUntil(clockValue, true);
+}
+
+void TerminalConsole::waitUntil(double clockValue, bool forKey) {
     while (true) {
         present();
-        const double now = elapsed();
-        if (now >= end) {
+        const bool shown = !tooSmall_;
+        if (forKey && shown && decoder_.hasKey()) {
             return;
         }
-        double wake = std::min(end, now + kLookForResizeEvery);
-        if (blinkingCells_ > 0) {
-            const double nextFlip = (std::floor(now / kBlinkHalfPeriod) + 1) * kBlinkHalfPeriod;
-            wake = std::min(wake, nextFlip);
+        const double now = clock();
+        if (shown && now >= clockValue) {
+            return;
         }
-        if (decoder_.pendingKeys() < kMostKeysAhead) {
-            // Keys typed meanwhile are read ahead and kept for the polls.
-            readWaiting(wake - now);
-        } else {
-            waitForInput(wake - now, false);
+        // Keys typed meanwhile are read ahead and kept for the polls.
+        const bool readAhead = decoder_.pendingKeys() < kMostKeysAhead;
+        if (inputMayBePending_ && readAhead) {
+            readInput();
+            continue;
+        }
+        // The game's time stands still while it is hidden: only a resize
+        // (or a key to keep) can end that wait.
+        double seconds = shown ? clockValue - now : kNoDeadline;
+        if (shown && blinkingCells_ > 0) {
+            const double real = elapsed();
+            const double nextFlip = (std::floor(real / kBlinkHalfPeriod) + 1) * kBlinkHalfPeriod;
+            seconds = std::min(seconds, nextFlip - real);
+        }
+        const Woken woken = block(seconds, readAhead);
+        if (woken == Woken::kBySignal || woken == Woken::kByInput) {
+            readInput();
         }
     }
 }

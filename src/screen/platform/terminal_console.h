@@ -1,7 +1,11 @@
 #pragma once
-// The console on a real terminal through ncursesw. The game draws into the
-// screen model; the model reaches the terminal only when the game polls the
-// keyboard or waits, and then only the cells that changed.
+// The console on a real terminal: curses reads the keys and knows the
+// terminal, and the screen model reaches the terminal only when the game
+// polls or waits, and then only the cells that changed. Waiting blocks the
+// process until a key, the caller's deadline, a resize or a blinking cell's
+// turn; nothing looks at the terminal in between.
+
+#include <signal.h>
 
 #include <array>
 #include <cstdint>
@@ -10,15 +14,19 @@
 
 #include "screen/console.h"
 #include "screen/platform/key_decoder.h"
+#include "screen/platform/terminal_writer.h"
 
-struct screen;  // curses' SCREEN
+struct screen;   // curses' SCREEN
+struct _win_st;  // curses' WINDOW
 
 namespace qr {
 
 class TerminalConsole : public Console {
   public:
     // Starts curses on stdin and stdout, which must be a terminal; throws
-    // std::runtime_error otherwise. One at a time per process.
+    // std::runtime_error otherwise. One at a time per process. A resize and
+    // Ctrl-Z reach the game while the console waits or polls, and only then:
+    // other threads of the process must keep SIGWINCH and SIGTSTP blocked.
     TerminalConsole();
     ~TerminalConsole() override;
     TerminalConsole(const TerminalConsole&) = delete;
@@ -27,11 +35,13 @@ class TerminalConsole : public Console {
     // True when both stdin and stdout are terminals.
     static bool standardStreamsAreTerminals();
 
-    // Returns at once when a key is waiting; otherwise waits for input at
-    // most about 2 ms, so a polling loop does not spin.
+    // Never waits: shows the model and takes a key the terminal already has.
     std::string pollKey() override;
+    // Stands still while the process is stopped or the game is hidden by a
+    // window too small for it.
     double clock() override;
     void sleepUntil(double clockValue) override;
+    void awaitKey(double clockValue) override;
 
     // Shows the model now (what a poll does first).
     void present();
@@ -39,56 +49,65 @@ class TerminalConsole : public Console {
     void redrawAll();
 
   private:
-    struct CursorState {
-        int row = 0;
-        int column = 0;
-        bool visible = false;
-        bool operator==(const CursorState&) const = default;
-    };
-
-    void startColours();
-    void layOut();
-    void showNotice();
-    // The colour pair for a PC colour pair, adding bold or reverse video
-    // where the terminal has too few colours.
-    short pairFor(int foreground, int background, unsigned& attributes) const;
-    void drawCell(int row, int column, const Cell& cell);
-    // Moves the terminal's cursor where the model has it; false when
-    // nothing changed. Drawing cells moves curses' cursor, so after any
-    // drawing (cellsDrawn) it is put back even when the model's is unchanged.
-    bool showCursorFromModel(bool cellsDrawn);
-    // Waits until the terminal has input, a signal comes or the time is up;
-    // false when the time ran out quietly.
-    bool waitForInput(double seconds, bool watchInput);
-    // Waits for input up to the time given, then lets curses read it.
-    void readWaiting(double seconds);
+    // Waits (or, with forKey, also returns on a key) until the clock shows
+    // the value.
+    void waitUntil(double clockValue, bool forKey);
+    enum class Woken { kByTime, kByInput, kBySignal };
+    // Blocks until the terminal has input (when watched), a signal comes or
+    // the seconds have passed.
+    Woken block(double seconds, bool watchInput);
     // Reads what curses has until a key is complete or nothing is left.
     void readInput();
-    double elapsed() const;
-    bool blinkShownAt(double seconds) const;
+    // Takes Ctrl-Z: hands the terminal back, stops, and takes it again.
+    void suspend();
+
+    void layOut();
+    void showNotice();
+    Pen penFor(const Cell& cell) const;
+    // What the terminal shows for a cell: its character, or a blank in the
+    // hidden half of a blink.
+    char32_t glyphOf(const Cell& cell) const;
+    void drawCell(int row, int column, const Cell& cell);
+    void repaint();
+    void flush();
+
+    // Game time: the monotonic clock less the spans the player could not
+    // play, in nanoseconds.
+    std::int64_t gameNanoseconds();
+    void hold();
+    void release();
+    double elapsed() const;  // real seconds since start, for the blink
 
     ::screen* screen_ = nullptr;
+    _win_st* input_ = nullptr;  // curses reads keys through it; never drawn
     KeyDecoder decoder_;
+    TerminalWriter writer_;
     double clockAtStart_ = 0;
-    timespec monotonicStart_{};
+    std::int64_t startNanoseconds_ = 0;
+    std::int64_t excludedNanoseconds_ = 0;
+    std::int64_t heldSince_ = -1;  // -1 while not held
     int colourMode_ = 0;  // colours used: 16 (bright as 8-15), 8 (bright as bold) or 0
+    sigset_t waitMask_{};
+    sigset_t savedMask_{};
 
     // The model as last shown, to send only the cells that changed.
     std::array<Cell, kScreenCells> shown_{};
     bool shownValid_ = false;
     std::uint64_t shownChanges_ = 0;
-    CursorState shownCursor_;
+    std::uint64_t shownAllChanges_ = 0;
     bool blinkShown_ = true;
     std::array<int, kScreenRows> blinkingInRow_{};
     int blinkingCells_ = 0;
-    int cursorMode_ = -1;  // last curs_set value
 
     int rowsShown_ = 24;  // 24, or 25 when the terminal has room for row 25
     int originRow_ = 0;
     int originColumn_ = 0;
+    int terminalRows_ = 0;
+    int terminalColumns_ = 0;
     bool tooSmall_ = false;
+    bool lastCellWritable_ = true;
     bool inputMayBePending_ = true;  // curses may hold input the terminal no longer shows
-    double lastLooked_ = 0;
+    bool inputGone_ = false;         // the terminal hung up: nothing to wait for there
 };
 
 }  // namespace qr
