@@ -33,19 +33,51 @@ void drawCountdown(Console& console, double remaining) {
     console.moveCursor(row, column, true);
 }
 
-// When a timed entry next has something to do, on the clock: the countdown
-// shows its next tenth, the warning second starts, or the time is up.
-double nextChange(double deadline, double now) {
-    const double remaining = deadline - now;
-    const long shown = std::lround(remaining * 10.0);
-    // The pattern rounds to the nearest tenth, halves upwards: a shown value
-    // gives way to the next below once less than half a tenth above it remains.
+// What a timed entry keeps across its passes.
+struct Countdown {
+    double deadline = 0;
+    bool warned = false;  // the warning's bursts have been started
+};
+
+// The timed part of a pass: the seconds left drawn, the warning started as
+// its second begins; true once the time is up.
+bool countdownPass(Game& game, Countdown& countdown) {
+    double remaining = countdown.deadline - game.console.clock();
+    const bool expired = remaining < kTimeoutMargin;
+    if (expired) {
+        remaining = 0;
+    }
+    if (static_cast<long>(std::trunc(remaining)) == kWarningSecond && !countdown.warned) {
+        // Every pass of this second starts the tick and every poll stops it
+        // again; the device sounds those bursts itself, at the pace of a loop
+        // that never waits, so the editor need not run one.
+        warningBursts(game.sound, remaining - kWarningSecond);
+        countdown.warned = true;
+    }
+    drawCountdown(game.console, remaining);
+    return expired;
+}
+
+// When a timed entry next has something to do: the countdown shows its next
+// tenth, the warning second starts, or the time is up.
+double nextChange(const Countdown& countdown, double now) {
+    const double deadline = countdown.deadline;
+    const long shown = std::lround((deadline - now) * 10.0);
+    // The pattern rounds to the nearest tenth, halves upwards: a value gives
+    // way to the one below once less than half a tenth above it remains.
     double next = deadline - (static_cast<double>(shown) - 0.5) / 10.0;
     const double warningStart = deadline - (kWarningSecond + 1);
     if (now < warningStart) {
         next = std::min(next, warningStart);
     }
     return std::min(next, deadline - kTimeoutMargin) + kPastTheChange;
+}
+
+// An entry ended before its time: warning bursts still sounding stop with it.
+void endCountdown(Game& game, const Countdown& countdown) {
+    if (countdown.warned && game.console.clock() < countdown.deadline - kWarningSecond) {
+        warningBurstsOff(game.sound);
+    }
 }
 
 }  // namespace
@@ -69,46 +101,20 @@ LineResult editLine(Game& game, const LineRequest& request) {
     int length = 0;
     flushKeyboard(game);
     console.moveCursor(request.row, request.column, true);
-    const double deadline = console.clock() + request.timeLimit;
-    // The warning second's bursts, once started, sound until then on their
-    // own; an entry that ends sooner stops them.
-    bool warned = false;
-    double burstsEnd = 0;
-    auto finish = [&] {
-        if (warned && console.clock() < burstsEnd) {
-            warningBurstsOff(game.sound);
-        }
-        return result;
-    };
+    // Computed in every mode, used only when timed.
+    Countdown countdown{console.clock() + request.timeLimit};
 
     for (;;) {
-        if (request.timed) {
-            double remaining = deadline - console.clock();
-            const bool expired = remaining < kTimeoutMargin;
-            if (expired) {
-                remaining = 0;
-            }
-            if (static_cast<long>(std::trunc(remaining)) == kWarningSecond && !warned) {
-                // Every pass of this second starts the tick and every poll
-                // stops it again; the device sounds those bursts itself, at
-                // the pace of a loop that never waits, so the editor need
-                // not run one.
-                warningBursts(game.sound, remaining - kWarningSecond);
-                burstsEnd = deadline - kWarningSecond;
-                warned = true;
-            }
-            drawCountdown(console, remaining);
-            if (expired) {
-                result.timedOut = true;
-                return result;
-            }
+        if (request.timed && countdownPass(game, countdown)) {
+            result.timedOut = true;
+            return result;
         }
 
         const std::string key = console.pollKey();
         toneOff(game.sound);
         if (key.empty()) {
             // Nothing to do until a key comes or the countdown must change.
-            console.awaitKey(request.timed ? nextChange(deadline, console.clock()) : kNoDeadline);
+            console.awaitKey(request.timed ? nextChange(countdown, console.clock()) : kNoDeadline);
             continue;
         }
         // Extended keys are two bytes starting with 0; only single bytes
@@ -133,7 +139,8 @@ LineResult editLine(Game& game, const LineRequest& request) {
                 result.text.resize(static_cast<std::size_t>(length));
                 continue;
             }
-            return finish();
+            endCountdown(game, countdown);
+            return result;
         }
 
         if (code < ' ' || code > 'z') {

@@ -141,6 +141,12 @@ int eraseByteOf(int fd) {
     return 127;
 }
 
+// Where a cell of the 80x25 screen is kept in a flat array.
+std::size_t cellIndex(int row, int column) {
+    return static_cast<std::size_t>(row - 1) * kScreenColumns +
+           static_cast<std::size_t>(column - 1);
+}
+
 sigset_t wakeSignalSet() {
     sigset_t set;
     sigemptyset(&set);
@@ -149,30 +155,16 @@ sigset_t wakeSignalSet() {
     return set;
 }
 
-}  // namespace
-
-bool TerminalConsole::standardStreamsAreTerminals() {
-    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
-}
-
-TerminalConsole::TerminalConsole() : decoder_(eraseByteOf(STDIN_FILENO)) {
-    if (!standardStreamsAreTerminals()) {
-        throw std::runtime_error("standard input and output must be a terminal");
-    }
-    clockAtStart_ = localSecondsSinceMidnight();
-    startNanoseconds_ = monotonicNanoseconds();
-    wakeSignals.lastReading.store(startNanoseconds_);
-    wakeSignals.pendingSkip.store(0);
-
-    // A resize and Ctrl-Z are let in only while the console waits, so one
-    // can never come between deciding to wait and waiting.
+// A resize and Ctrl-Z are let in only while the console waits, so one can
+// never come between deciding to wait and waiting. Ctrl-Z is the console's
+// to take (set before curses starts, so curses leaves it alone), unless the
+// shell had it ignored.
+void takeWakeSignals(sigset_t& saved, sigset_t& waitMask) {
     const sigset_t wake = wakeSignalSet();
-    pthread_sigmask(SIG_BLOCK, &wake, &savedMask_);
-    waitMask_ = savedMask_;
-    sigdelset(&waitMask_, SIGWINCH);
-    sigdelset(&waitMask_, SIGTSTP);
-    // Ctrl-Z is ours to take (before curses starts, so it leaves it alone),
-    // unless the shell had it ignored.
+    pthread_sigmask(SIG_BLOCK, &wake, &saved);
+    waitMask = saved;
+    sigdelset(&waitMask, SIGWINCH);
+    sigdelset(&waitMask, SIGTSTP);
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = noteStopRequest;
@@ -184,34 +176,102 @@ TerminalConsole::TerminalConsole() : decoder_(eraseByteOf(STDIN_FILENO)) {
     action.sa_handler = noteContinue;
     action.sa_flags = SA_RESTART;
     sigaction(SIGCONT, &action, &wakeSignals.previousContinue);
+}
+
+void giveBackWakeSignals(const sigset_t& saved) {
+    sigaction(SIGCONT, &wakeSignals.previousContinue, nullptr);
+    if (wakeSignals.stopInstalled) {
+        sigaction(SIGTSTP, &wakeSignals.previousStop, nullptr);
+    }
+    // Whatever came meanwhile is let through now, as the program had it.
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// The sequences the writer needs, and how many colours they can show.
+TerminalStrings terminalStrings(int& colourMode) {
+    TerminalStrings strings;
+    strings.normal = capability("sgr0");
+    strings.bold = capability("bold");
+    strings.reverse = capability("rev");
+    strings.clear = capability("clear");
+    strings.hideCursor = capability("civis");
+    strings.showCursor = capability("cnorm");
+    strings.move = rawCapability("cup");
+    strings.clearsInBackground = tigetflag("bce") > 0;
+    const int colours = tigetnum("colors");
+    const std::string setaf = rawCapability("setaf");
+    const std::string setab = rawCapability("setab");
+    colourMode = 0;
+    if (colours >= 8 && !setaf.empty() && !setab.empty()) {
+        colourMode = colours >= 16 ? 16 : 8;
+        strings.foreground = setaf;
+        strings.background = setab;
+    }
+    return strings;
+}
+
+}  // namespace
+
+struct TerminalConsole::Curses {
+    SCREEN* screen = nullptr;
+    WINDOW* input = nullptr;  // keys are read through it; it is never drawn
+};
+
+bool TerminalConsole::standardStreamsAreTerminals() {
+    return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1;
+}
+
+TerminalConsole::TerminalConsole()
+    : curses_(std::make_unique<Curses>()), decoder_(eraseByteOf(STDIN_FILENO)) {
+    if (!standardStreamsAreTerminals()) {
+        throw std::runtime_error("standard input and output must be a terminal");
+    }
+    clockAtStart_ = localSecondsSinceMidnight();
+    startNanoseconds_ = monotonicNanoseconds();
+    wakeSignals.lastReading.store(startNanoseconds_);
+    wakeSignals.pendingSkip.store(0);
+    takeWakeSignals(savedMask_, waitMask_);
 
     termios shellModes{};
     tcgetattr(STDIN_FILENO, &shellModes);
     installTerminalRestore(shellModes);
 
     chooseLocale();
-    screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) {
+    curses_->screen = newterm(nullptr, stdout, stdin);
+    if (curses_->screen == nullptr) {
         removeTerminalRestore();
-        sigaction(SIGCONT, &wakeSignals.previousContinue, nullptr);
-        if (wakeSignals.stopInstalled) {
-            sigaction(SIGTSTP, &wakeSignals.previousStop, nullptr);
-        }
-        pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
+        giveBackWakeSignals(savedMask_);
         throw std::runtime_error("the terminal type is unknown (check TERM)");
     }
     setTerminalResetBytes(capability("sgr0") + capability("cnorm") + capability("rmkx") +
                           capability("rmcup"));
+    startReadingKeys();
 
+    writer_ = TerminalWriter(terminalStrings(colourMode_));
+    // The notice of a window too small is drawn by curses.
+    if (colourMode_ > 0 && has_colors() && start_color() != ERR) {
+        init_pair(1, static_cast<short>(colourMode_ == 16 ? COLOR_YELLOW + 8 : COLOR_YELLOW),
+                  COLOR_BLACK);
+    }
+    // With automatic margins a write to the last cell scrolls, unless the
+    // terminal holds the wrap back until the next character.
+    lastCellWritable_ = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+
+    refresh();  // curses takes the screen: the alternate screen, cleared
+    writer_.forget();
+    layOut();
+}
+
+void TerminalConsole::startReadingKeys() {
     cbreak();  // Ctrl-C stays the terminal's interrupt
     noecho();
     nonl();
     // Keys are read through a pad: curses never refreshes a pad on its own,
     // so it never draws over what this console has sent.
-    input_ = newpad(1, 1);
-    keypad(input_, TRUE);
-    meta(input_, TRUE);
-    wtimeout(input_, 0);
+    curses_->input = newpad(1, 1);
+    keypad(curses_->input, TRUE);
+    meta(curses_->input, TRUE);
+    wtimeout(curses_->input, 0);
     set_escdelay(kEscapeDelayMs);
 
     // Teach curses the raw variants its terminal description lacks; those
@@ -224,37 +284,6 @@ TerminalConsole::TerminalConsole() : decoder_(eraseByteOf(STDIN_FILENO)) {
             decoder_.alias(known, decoder_.keyFor(raw.keyCode));
         }
     }
-
-    TerminalStrings strings;
-    strings.normal = capability("sgr0");
-    strings.bold = capability("bold");
-    strings.reverse = capability("rev");
-    strings.clear = capability("clear");
-    strings.hideCursor = capability("civis");
-    strings.showCursor = capability("cnorm");
-    strings.move = rawCapability("cup");
-    const int colours = tigetnum("colors");
-    const std::string setaf = rawCapability("setaf");
-    const std::string setab = rawCapability("setab");
-    if (colours >= 8 && !setaf.empty() && !setab.empty()) {
-        colourMode_ = colours >= 16 ? 16 : 8;
-        strings.foreground = setaf;
-        strings.background = setab;
-        // The notice of a window too small is drawn by curses.
-        if (has_colors() && start_color() != ERR) {
-            init_pair(1, static_cast<short>(colourMode_ == 16 ? COLOR_YELLOW + 8 : COLOR_YELLOW),
-                      COLOR_BLACK);
-        }
-    }
-    strings.clearsInBackground = tigetflag("bce") > 0;
-    // With automatic margins a write to the last cell scrolls, unless the
-    // terminal holds the wrap back until the next character.
-    lastCellWritable_ = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
-    writer_ = TerminalWriter(strings);
-
-    refresh();  // curses takes the screen: the alternate screen, cleared
-    writer_.forget();
-    layOut();
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -262,14 +291,9 @@ TerminalConsole::~TerminalConsole() {
     flush();
     endwin();
     removeTerminalRestore();
-    delwin(input_);
-    delscreen(screen_);
-    sigaction(SIGCONT, &wakeSignals.previousContinue, nullptr);
-    if (wakeSignals.stopInstalled) {
-        sigaction(SIGTSTP, &wakeSignals.previousStop, nullptr);
-    }
-    // Whatever came meanwhile is let through now, as the program had it.
-    pthread_sigmask(SIG_SETMASK, &savedMask_, nullptr);
+    delwin(curses_->input);
+    delscreen(curses_->screen);
+    giveBackWakeSignals(savedMask_);
 }
 
 // ---- Game time
@@ -383,6 +407,30 @@ char32_t TerminalConsole::glyphOf(const Cell& cell) const {
     return cp437ToUnicode(cell.character);
 }
 
+void TerminalConsole::bridgeGap(int row, int terminalRow, int terminalColumn) {
+    // Over a short gap of cells that stay as they are, writing them again
+    // costs less than a move.
+    const int at = writer_.cursorColumnOn(terminalRow);
+    if (at < originColumn_ || at >= terminalColumn || terminalColumn - at > kLongestGapRewritten) {
+        return;
+    }
+    int cost = 0;
+    for (int c = at; c < terminalColumn; ++c) {
+        const Cell& gap = shown_[cellIndex(row, c - originColumn_ + 1)];
+        const int one = writer_.costOfPut(glyphOf(gap), penFor(gap));
+        if (one < 0) {
+            return;  // a change of colours: the move is cheaper
+        }
+        cost += one;
+    }
+    if (cost < writer_.costOfMove(terminalRow, terminalColumn)) {
+        for (int c = at; c < terminalColumn; ++c) {
+            const Cell& gap = shown_[cellIndex(row, c - originColumn_ + 1)];
+            writer_.put(glyphOf(gap), penFor(gap), terminalColumns_);
+        }
+    }
+}
+
 void TerminalConsole::drawCell(int row, int column, const Cell& cell) {
     const int terminalRow = originRow_ + row - 1;
     const int terminalColumn = originColumn_ + column - 1;
@@ -390,25 +438,7 @@ void TerminalConsole::drawCell(int row, int column, const Cell& cell) {
         !lastCellWritable_) {
         return;  // writing the last cell would scroll this terminal
     }
-    // Over a short gap of cells that stay as they are, writing them again
-    // costs less than a move.
-    const int at = writer_.cursorColumnOn(terminalRow);
-    if (at >= originColumn_ && at < terminalColumn && terminalColumn - at <= kLongestGapRewritten) {
-        int cost = 0;
-        for (int c = at; c < terminalColumn && cost >= 0; ++c) {
-            const Cell& gap =
-                shown_[static_cast<std::size_t>((row - 1) * kScreenColumns + (c - originColumn_))];
-            const int one = writer_.costOfPut(glyphOf(gap), penFor(gap));
-            cost = one < 0 ? -1 : cost + one;
-        }
-        if (cost >= 0 && cost < writer_.costOfMove(terminalRow, terminalColumn)) {
-            for (int c = at; c < terminalColumn; ++c) {
-                const Cell& gap = shown_[static_cast<std::size_t>((row - 1) * kScreenColumns +
-                                                                  (c - originColumn_))];
-                writer_.put(glyphOf(gap), penFor(gap), terminalColumns_);
-            }
-        }
-    }
+    bridgeGap(row, terminalRow, terminalColumn);
     writer_.moveTo(terminalRow, terminalColumn);
     writer_.put(glyphOf(cell), penFor(cell), terminalColumns_);
 }
@@ -423,7 +453,7 @@ void TerminalConsole::repaint() {
     for (int row = 1; row <= rowsShown_; ++row) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = model.at(row, column);
-            const std::size_t i = static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
+            const std::size_t i = cellIndex(row, column);
             const bool blinks = cell.foreground >= kBlinking;
             blinkingInRow_[static_cast<std::size_t>(row - 1)] += blinks;
             blinkingCells_ += blinks;
@@ -438,13 +468,35 @@ void TerminalConsole::repaint() {
     shownValid_ = true;
 }
 
+void TerminalConsole::presentRow(int row, bool blinkTurned) {
+    const Cell* cells = &screen().at(row, 1);
+    Cell* shown = &shown_[cellIndex(row, 1)];
+    const std::size_t r = static_cast<std::size_t>(row - 1);
+    const bool blinkRow = blinkTurned && blinkingInRow_[r] > 0;
+    if (!blinkRow && std::equal(cells, cells + kScreenColumns, shown)) {
+        return;  // most rows stay as they are
+    }
+    int blinking = 0;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+        const Cell& cell = cells[column - 1];
+        const bool blinks = cell.foreground >= kBlinking;
+        blinking += blinks;
+        if (cell != shown[column - 1] || (blinks && blinkRow)) {
+            drawCell(row, column, cell);
+            shown[column - 1] = cell;
+        }
+    }
+    blinkingCells_ += blinking - blinkingInRow_[r];
+    blinkingInRow_[r] = blinking;
+}
+
 void TerminalConsole::present() {
     if (tooSmall_) {
         return;
     }
     const bool blinkShown =
         static_cast<long long>(std::floor(elapsed() / kBlinkHalfPeriod)) % 2 == 0;
-    const bool blinkChanged = blinkShown != blinkShown_ && blinkingCells_ > 0;
+    const bool blinkTurned = blinkShown != blinkShown_ && blinkingCells_ > 0;
     blinkShown_ = blinkShown;
     // The model's cursor: after a write up to column 80 it stands at 81.
     const bool cursorShown = cursorVisible() && cursorRow() <= rowsShown_;
@@ -453,30 +505,11 @@ void TerminalConsole::present() {
     }
     if (!shownValid_) {
         repaint();
-    } else if (shownChanges_ != cellChangeCount() || blinkChanged) {
+    } else if (shownChanges_ != cellChangeCount() || blinkTurned) {
         // The rows are compared only when a cell really changed or the
         // blink turned.
-        const ScreenModel& model = screen();
         for (int row = 1; row <= rowsShown_; ++row) {
-            const Cell* cells = &model.at(row, 1);
-            Cell* shown = &shown_[static_cast<std::size_t>((row - 1) * kScreenColumns)];
-            const std::size_t r = static_cast<std::size_t>(row - 1);
-            const bool blinkRow = blinkChanged && blinkingInRow_[r] > 0;
-            if (!blinkRow && std::equal(cells, cells + kScreenColumns, shown)) {
-                continue;  // most rows stay as they are
-            }
-            int blinking = 0;
-            for (int column = 1; column <= kScreenColumns; ++column) {
-                const Cell& cell = cells[column - 1];
-                const bool blinks = cell.foreground >= kBlinking;
-                blinking += blinks;
-                if (cell != shown[column - 1] || (blinks && blinkRow)) {
-                    drawCell(row, column, cell);
-                    shown[column - 1] = cell;
-                }
-            }
-            blinkingCells_ += blinking - blinkingInRow_[r];
-            blinkingInRow_[r] = blinking;
+            presentRow(row, blinkTurned);
         }
     }
     shownChanges_ = cellChangeCount();
@@ -586,7 +619,7 @@ void TerminalConsole::readInput() {
     while (true) {
         // Byte by byte, not wget_wch: curses' own UTF-8 reading lets one bad
         // byte swallow the bytes after it; the decoder drops it alone.
-        const int value = wgetch(input_);
+        const int value = wgetch(curses_->input);
         if (value == ERR) {
             decoder_.idle();
             return;

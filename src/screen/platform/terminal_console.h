@@ -10,14 +10,12 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "screen/console.h"
 #include "screen/platform/key_decoder.h"
 #include "screen/platform/terminal_writer.h"
-
-struct screen;   // curses' SCREEN
-struct _win_st;  // curses' WINDOW
 
 namespace qr {
 
@@ -61,6 +59,7 @@ class TerminalConsole : public Console {
     // Takes Ctrl-Z: hands the terminal back, stops, and takes it again.
     void suspend();
 
+    void startReadingKeys();
     void layOut();
     void showNotice();
     Pen penFor(const Cell& cell) const;
@@ -68,6 +67,11 @@ class TerminalConsole : public Console {
     // hidden half of a blink.
     char32_t glyphOf(const Cell& cell) const;
     void drawCell(int row, int column, const Cell& cell);
+    // Rewrites the unchanged cells between the terminal's cursor and a cell
+    // about to be drawn, where that is shorter than moving there.
+    void bridgeGap(int row, int terminalRow, int terminalColumn);
+    // Sends a row's changed cells (and its blinking ones when the blink turned).
+    void presentRow(int row, bool blinkTurned);
     void repaint();
     void flush();
 
@@ -78,15 +82,15 @@ class TerminalConsole : public Console {
     void release();
     double elapsed() const;  // real seconds since start, for the blink
 
-    ::screen* screen_ = nullptr;
-    _win_st* input_ = nullptr;  // curses reads keys through it; never drawn
+    struct Curses;  // curses' screen, and the pad keys are read through
+    std::unique_ptr<Curses> curses_;
     KeyDecoder decoder_;
     TerminalWriter writer_;
     double clockAtStart_ = 0;
     std::int64_t startNanoseconds_ = 0;
     std::int64_t excludedNanoseconds_ = 0;
     std::int64_t heldSince_ = -1;  // -1 while not held
-    int colourMode_ = 0;  // colours used: 16 (bright as 8-15), 8 (bright as bold) or 0
+    int colourMode_ = 0;           // colours used: 16 (bright as 8-15), 8 (bright as bold) or 0
     sigset_t waitMask_{};
     sigset_t savedMask_{};
 
@@ -94,7 +98,6 @@ class TerminalConsole : public Console {
     std::array<Cell, kScreenCells> shown_{};
     bool shownValid_ = false;
     std::uint64_t shownChanges_ = 0;
-    std::uint64_t shownAllChanges_ = 0;
     bool blinkShown_ = true;
     std::array<int, kScreenRows> blinkingInRow_{};
     int blinkingCells_ = 0;
