@@ -6,8 +6,8 @@
 
 namespace qr {
 
-SequencedSound::SequencedSound(int sampleRate, int blockSamples)
-    : sampleRate_(sampleRate), blockSamples_(blockSamples), sequencer_(sampleRate) {}
+SequencedSound::SequencedSound(int sampleRate, int blockSamples, int volume)
+    : sampleRate_(sampleRate), blockSamples_(blockSamples), sequencer_(sampleRate, volume) {}
 
 void SequencedSound::playMusic(std::string_view macro) {
     std::unique_lock lock(mutex_);

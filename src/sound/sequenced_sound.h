@@ -25,7 +25,8 @@ class SequencedSound : public SoundDevice {
   public:
     // blockSamples: how many samples the output takes at a time, which
     // paces the warning's bursts as a loop that polls without pause would.
-    explicit SequencedSound(int sampleRate = kSampleRate, int blockSamples = 512);
+    explicit SequencedSound(int sampleRate = kSampleRate, int blockSamples = 512,
+                            int volume = kFullVolume);
 
     void playMusic(std::string_view macro) override;
     void playTone(double frequency, double ticks) override;

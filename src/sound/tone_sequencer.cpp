@@ -22,8 +22,9 @@ double polyBlep(double t, double step) {
 
 }  // namespace
 
-ToneSequencer::ToneSequencer(int sampleRate)
+ToneSequencer::ToneSequencer(int sampleRate, int volume)
     : rate_(sampleRate),
+      peak_(kAmplitude * std::clamp(volume, 0, kFullVolume) / static_cast<double>(kFullVolume)),
       ramp_(std::max<std::int64_t>(1, samples(kRampSeconds))),
       shortestBurst_(samples(kShortestBurstSeconds)) {}
 
@@ -165,7 +166,7 @@ float ToneSequencer::next() {
     if (phase_ >= 1.0) {
         phase_ -= 1.0;
     }
-    return static_cast<float>(value * gain * kAmplitude);
+    return static_cast<float>(value * gain * peak_);
 }
 
 }  // namespace qr

@@ -13,10 +13,13 @@
 namespace qr {
 
 inline constexpr int kSampleRate = 48000;
+// Volume in per cent of the full level; the amplitude follows it linearly.
+inline constexpr int kFullVolume = 100;
 
 class ToneSequencer {
   public:
-    // Peak level of the square wave, a modest share of full scale.
+    // Peak level of the square wave at full volume, a modest share of full
+    // scale.
     static constexpr float kAmplitude = 0.25f;
     // Fade at every note edge, so notes start and stop without a click.
     static constexpr double kRampSeconds = 0.001;
@@ -27,7 +30,8 @@ class ToneSequencer {
     // than six notes and the game's ticks are spaced by its pauses.
     static constexpr std::size_t kMaxQueued = 128;
 
-    explicit ToneSequencer(int sampleRate = kSampleRate);
+    // volume: 0 (silence) to kFullVolume; beyond is taken as the nearest end.
+    explicit ToneSequencer(int sampleRate = kSampleRate, int volume = kFullVolume);
 
     // Both queue behind everything still queued and return an id for
     // finished(), or 0 when nothing was queued (queue full, nothing to play).
@@ -76,6 +80,7 @@ class ToneSequencer {
     float next();
 
     int rate_;
+    double peak_;  // kAmplitude scaled by the volume
     std::int64_t ramp_;
     std::int64_t shortestBurst_;
     std::deque<Cue> queue_;

@@ -7,8 +7,8 @@
 namespace qr {
 
 std::unique_ptr<WavFileSound> WavFileSound::open(const std::string& path, std::string& error,
-                                                 int sampleRate) {
-    std::unique_ptr<WavFileSound> device(new WavFileSound(sampleRate));
+                                                 int volume, int sampleRate) {
+    std::unique_ptr<WavFileSound> device(new WavFileSound(sampleRate, volume));
     if (!device->writer_.open(path, sampleRate, error)) {
         return nullptr;
     }

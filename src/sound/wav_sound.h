@@ -20,6 +20,7 @@ class WavFileSound : public SoundDevice {
 
     // Null, with the reason in error, when the file cannot be written.
     static std::unique_ptr<WavFileSound> open(const std::string& path, std::string& error,
+                                              int volume = kFullVolume,
                                               int sampleRate = kSampleRate);
     ~WavFileSound() override;
 
@@ -31,7 +32,7 @@ class WavFileSound : public SoundDevice {
     }
 
   private:
-    explicit WavFileSound(int sampleRate) : sound_(sampleRate, kBlockSamples) {}
+    WavFileSound(int sampleRate, int volume) : sound_(sampleRate, kBlockSamples, volume) {}
     void run();
 
     SequencedSound sound_;

@@ -1,6 +1,7 @@
 #include "sound/wav_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -44,19 +45,34 @@ std::array<std::uint8_t, kWavHeaderBytes> header(int sampleRate, std::uint32_t d
 
 bool WavWriter::open(const std::string& path, int sampleRate, std::string& error) {
     close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        error = "cannot write the audio file '" + path + "': " + std::strerror(errno);
+    auto refuse = [&](const std::string& why) {
+        error = "cannot write the audio file '" + path + "': " + why;
+        close();
         return false;
+    };
+    // The header is rewritten after every block, which a pipe cannot take;
+    // and opening a FIFO for writing would wait until something reads it.
+    const std::string notAFile = "it is a pipe, and a WAV file needs a regular file";
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+        return refuse(notAFile);
     }
+    // Without blocking, should a FIFO have appeared there since.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
+                 0644);
+    if (fd_ < 0) {
+        return refuse(errno == ENXIO ? notAFile : std::strerror(errno));
+    }
+    if (::fstat(fd_, &info) != 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+        return refuse(notAFile);
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     failed_ = false;
     dataBytes_ = 0;
     sampleRate_ = sampleRate;
     const auto h = header(sampleRate, 0);
     if (!writeAll(h.data(), h.size(), 0)) {
-        error = "cannot write the audio file '" + path + "': " + std::strerror(errno);
-        close();
-        return false;
+        return refuse(std::strerror(errno));
     }
     return true;
 }

@@ -19,11 +19,13 @@ class WavWriter {
     ~WavWriter() { close(); }
 
     // Creates (or empties) the file and writes a header for no samples.
-    // False, with the reason in error, when the file cannot be written.
+    // False, with the reason in error, when the file cannot be written,
+    // at once for a FIFO or socket (nothing waits for a reader).
     bool open(const std::string& path, int sampleRate, std::string& error);
     // Appends the samples and updates the header. False once the file takes
-    // no more (write error, disk full, the format's 4 GiB limit); what was
-    // written before stays a valid file.
+    // no more (write error, disk full, a file-size limit when SIGXFSZ is
+    // ignored, the format's 4 GiB limit); what was written before stays a
+    // valid file.
     bool write(std::span<const std::int16_t> samples);
     void close();
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -131,6 +132,36 @@ TEST(SequencedSound, TheEditorsToneOffCutsItsTickShort) {
     EXPECT_NEAR(static_cast<double>(spans[0].end - spans[0].first),
                 (0.005 + ToneSequencer::kRampSeconds) * kSampleRate, 2);
     EXPECT_NEAR(pitch(samples, spans[0], kSampleRate), kTickFrequency, 1);
+}
+
+TEST(SequencedSound, TheVolumeScalesEverySampleLinearly) {
+    // The same tune at each volume: every sample is the full-volume one
+    // times the share, to within the 16-bit rounding.
+    auto rendered = [](int volume) {
+        SequencedSound sound(kSampleRate, 512, volume);
+        correctTune(sound);
+        beepTick(sound);
+        std::vector<std::int16_t> samples(std::llround(1.5 * kSampleRate));
+        sound.render(std::span<std::int16_t>(samples));
+        return samples;
+    };
+    const std::vector<std::int16_t> full = rendered(kFullVolume);
+    const int fullPeak = std::abs(*std::max_element(
+        full.begin(), full.end(), [](auto a, auto b) { return std::abs(a) < std::abs(b); }));
+    EXPECT_NEAR(fullPeak, 32767 * ToneSequencer::kAmplitude, 0.02 * fullPeak);
+    for (int volume : {100, 75, 50, 1, 0}) {
+        const std::vector<std::int16_t> scaled = rendered(volume);
+        ASSERT_EQ(scaled.size(), full.size());
+        int worst = 0;
+        int peak = 0;
+        for (std::size_t i = 0; i < full.size(); ++i) {
+            const double expected = full[i] * volume / 100.0;
+            worst = std::max(worst, static_cast<int>(std::ceil(std::abs(scaled[i] - expected))));
+            peak = std::max(peak, std::abs(static_cast<int>(scaled[i])));
+        }
+        EXPECT_LE(worst, 1) << "volume " << volume;
+        EXPECT_NEAR(peak, fullPeak * volume / 100.0, 1) << "volume " << volume;
+    }
 }
 
 TEST(SequencedSound, SixteenBitSamplesFollowTheFloatOnesAndClip) {

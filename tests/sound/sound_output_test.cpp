@@ -6,7 +6,9 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "sound/platform/sdl_sound.h"
 #include "sound/signal_analysis.h"
 #include "sound/wav_sound.h"
+#include "sound/wav_writer.h"
 
 namespace qr {
 namespace {
@@ -136,6 +139,63 @@ TEST_F(SoundOutput, WhatIsPlayedReachesTheDevice) {
     EXPECT_NEAR(testing::pitch(samples, spans[0], rate), 440, 0.2);
 }
 
+// 16-bit samples from a file, after a header of the given size, as they
+// stand once the file holds at least the seconds given.
+std::vector<std::int16_t> samplesOnceWritten(const fs::path& path, std::size_t header, int rate,
+                                             double seconds) {
+    const std::size_t wanted = header + 2 * static_cast<std::size_t>(seconds * rate);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((fs::exists(path) ? fs::file_size(path) : 0) < wanted &&
+           std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::int16_t> samples(bytes.size() > header ? (bytes.size() - header) / 2 : 0);
+    std::memcpy(samples.data(), bytes.data() + header, samples.size() * 2);
+    return samples;
+}
+
+int peakOf(const std::vector<std::int16_t>& samples) {
+    int peak = 0;
+    for (std::int16_t s : samples) {
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    return peak;
+}
+
+TEST_F(SoundOutput, TheVolumeReachesTheCardAndTheFile) {
+    const int fullPeak = static_cast<int>(std::lround(32767 * ToneSequencer::kAmplitude));
+    struct Case {
+        bool card;  // SDL's disk driver, else --audio-out
+        int volume;
+    };
+    for (const Case& c : {Case{true, 50}, Case{false, 50}, Case{false, 0}}) {
+        SCOPED_TRACE(std::string(c.card ? "card" : "file") + " at " + std::to_string(c.volume));
+        const fs::path path =
+            fs::temp_directory_path() / ("quizroom-volume-" + std::to_string(getpid()));
+        fs::remove(path);
+        SoundOptions options;
+        options.volume = c.volume;
+        if (c.card) {
+            useDriver("disk");
+            setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+        } else {
+            options.wavPath = path;
+        }
+        std::string error;
+        auto device = openSoundOutput(options, error);
+        ASSERT_NE(device, nullptr) << error;
+        device->playMusic("MBT120L16O3A");  // 0.109375 s of 440 Hz
+        const auto samples =
+            samplesOnceWritten(path, c.card ? 0 : kWavHeaderBytes, kSampleRate, 0.5);
+        device.reset();
+        fs::remove(path);
+        ASSERT_GE(samples.size(), static_cast<std::size_t>(kSampleRate / 2)) << "written on";
+        EXPECT_NEAR(peakOf(samples), fullPeak * c.volume / 100.0, 2);
+    }
+}
+
 TEST_F(SoundOutput, NoSoundCardMeansSilenceAndNotALineOnStderr) {
     // Without a card ALSA reports every failed probe on stderr; a driver that
     // does not exist fails before any probe.
@@ -144,7 +204,8 @@ TEST_F(SoundOutput, NoSoundCardMeansSilenceAndNotALineOnStderr) {
         useDriver(driver);
         CapturedStderr captured;
         std::string error;
-        auto device = openSoundOutput({}, error);
+        std::string noCard;
+        auto device = openSoundOutput({}, error, &noCard);
         const bool silent = dynamic_cast<SilentSound*>(device.get()) != nullptr;
         const bool opened = device != nullptr;
         if (device) {
@@ -154,8 +215,12 @@ TEST_F(SoundOutput, NoSoundCardMeansSilenceAndNotALineOnStderr) {
         EXPECT_EQ(captured.finish(), "");
         EXPECT_TRUE(opened);  // a card where there is one, silence where not
         EXPECT_EQ(error, "");
+        // What the player is told after the game: why, and how to choose.
+        EXPECT_EQ(silent, !noCard.empty()) << noCard;
         if (std::string(driver) == "no-such-driver") {
             EXPECT_TRUE(silent);
+            EXPECT_NE(noCard.find("no sound device was found"), std::string::npos) << noCard;
+            EXPECT_NE(noCard.find("SDL_AUDIODRIVER"), std::string::npos) << noCard;
         }
     }
 }

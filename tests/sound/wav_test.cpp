@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -144,6 +147,57 @@ TEST_F(Wav, AnUnwritablePathIsReported) {
     error.clear();
     EXPECT_EQ(WavFileSound::open(path, error), nullptr);
     EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+TEST_F(Wav, APipeIsRefusedAtOnceWhetherOrNotAnythingReadsIt) {
+    const fs::path fifo = file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "with a reader" : "with no reader");
+        const int readEnd = reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        WavWriter writer;
+        std::string error;
+        EXPECT_FALSE(writer.open(fifo, 48000, error));  // with no reader this used to hang
+        EXPECT_NE(error.find("pipe"), std::string::npos) << error;
+        EXPECT_NE(error.find(fifo.string()), std::string::npos) << error;
+        if (readEnd >= 0) {
+            ::close(readEnd);
+        }
+    }
+}
+
+TEST_F(Wav, AFileSizeLimitEndsTheFileWhichStaysValid) {
+    // As the game runs it: SIGXFSZ ignored, so the write that crosses the
+    // limit fails (EFBIG) instead of ending the process.
+    const fs::path path = file("limited.wav");
+    constexpr rlim_t kLimit = 10000;  // bytes: the limit falls inside a block
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{kLimit, kLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        WavWriter writer;
+        std::string error;
+        if (!writer.open(path, 48000, error)) {
+            _exit(2);
+        }
+        int blocks = 0;
+        while (blocks < 100 && writer.write(block(480, static_cast<std::int16_t>(blocks)))) {
+            ++blocks;
+        }
+        // Refused from then on, and still no signal.
+        _exit(blocks < 100 && !writer.write(block(480, 0)) ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const WavFile wav = readWav(path);
+    EXPECT_EQ(wav.problem, "");
+    EXPECT_LE(fs::file_size(path), kLimit);
+    EXPECT_EQ(wav.samples.size(), (kLimit - kWavHeaderBytes) / (2 * 480) * 480)
+        << "every whole block that fitted, and nothing of the one that did not";
 }
 
 TEST_F(Wav, TheFileDeviceWritesWhatIsPlayedAsItPlays) {

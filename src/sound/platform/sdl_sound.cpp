@@ -121,13 +121,14 @@ void SdlAudioOutput::callback(void* self, std::uint8_t* stream, int bytes) {
     }
 }
 
-std::unique_ptr<SdlSound> SdlSound::open(std::string& reason) {
+std::unique_ptr<SdlSound> SdlSound::open(std::string& reason, int volume) {
     auto output = SdlAudioOutput::open(reason);
     if (!output) {
         return nullptr;
     }
     std::unique_ptr<SdlSound> device(new SdlSound());
-    device->sound_ = std::make_unique<SequencedSound>(output->sampleRate(), output->blockSamples());
+    device->sound_ =
+        std::make_unique<SequencedSound>(output->sampleRate(), output->blockSamples(), volume);
     device->output_ = std::move(output);
     device->output_->start(
         [sound = device->sound_.get()](std::span<std::int16_t> out) { sound->render(out); });

@@ -39,7 +39,7 @@ class SdlAudioOutput {
 
 class SdlSound : public SoundDevice {
   public:
-    static std::unique_ptr<SdlSound> open(std::string& reason);
+    static std::unique_ptr<SdlSound> open(std::string& reason, int volume = kFullVolume);
     ~SdlSound() override;
 
     void playMusic(std::string_view macro) override { sound_->playMusic(macro); }

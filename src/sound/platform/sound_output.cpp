@@ -34,17 +34,23 @@ class SignalsKeptFromNewThreads {
 
 }  // namespace
 
-std::unique_ptr<SoundDevice> openSoundOutput(const SoundOptions& options, std::string& error) {
+std::unique_ptr<SoundDevice> openSoundOutput(const SoundOptions& options, std::string& error,
+                                             std::string* noCard) {
     const SignalsKeptFromNewThreads keptAway;
     if (!options.wavPath.empty()) {
-        return WavFileSound::open(options.wavPath, error);
+        return WavFileSound::open(options.wavPath, error, options.volume);
     }
     if (options.mute) {
         return std::make_unique<SilentSound>();
     }
     std::string reason;  // no card is no error: the game plays on in silence
-    if (auto card = SdlSound::open(reason)) {
+    if (auto card = SdlSound::open(reason, options.volume)) {
         return card;
+    }
+    if (noCard != nullptr) {
+        *noCard = "no sound device was found (" + reason +
+                  "), so the game was silent; set SDL_AUDIODRIVER to choose SDL's audio driver "
+                  "(pulseaudio, pipewire, alsa...)";
     }
     return std::make_unique<SilentSound>();
 }
