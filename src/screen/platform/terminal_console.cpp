@@ -10,10 +10,13 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
 #include "screen/charset/cp437.h"
+#include "screen/platform/size_notice.h"
+#include "screen/platform/terminal_capabilities.h"
 #include "screen/platform/terminal_restore.h"
 
 #ifndef NCURSES_WIDECHAR
@@ -226,6 +229,7 @@ TerminalConsole::TerminalConsole()
     if (!standardStreamsAreTerminals()) {
         throw std::runtime_error("standard input and output must be a terminal");
     }
+    requireCursorAddressing();
     clockAtStart_ = localSecondsSinceMidnight();
     startNanoseconds_ = monotonicNanoseconds();
     wakeSignals.lastReading.store(startNanoseconds_);
@@ -294,6 +298,14 @@ TerminalConsole::~TerminalConsole() {
     delwin(curses_->input);
     delscreen(curses_->screen);
     giveBackWakeSignals(savedMask_);
+    if (!messageAfterRestore_.empty()) {
+        std::fputs(messageAfterRestore_.c_str(), stderr);
+    }
+}
+
+void TerminalConsole::setMessageAfterRestore(std::string message) {
+    messageAfterRestore_ = std::move(message);
+    qr::setMessageAfterRestore(messageAfterRestore_);
 }
 
 // ---- Game time
@@ -361,14 +373,13 @@ void TerminalConsole::showNotice() {
     werase(stdscr);
     attr_t attributes = colourMode_ == 8 ? A_BOLD : A_NORMAL;
     attr_set(attributes, static_cast<short>(colourMode_ > 0 ? 1 : 0), nullptr);
-    const std::wstring size =
-        L"TAMA\u00D1O ACTUAL: " + std::to_wstring(COLS) + L" X " + std::to_wstring(LINES);
-    const std::wstring texts[] = {L"AGRANDE LA VENTANA A 80 X 24 COMO MINIMO", size};
-    const int top = std::max(0, LINES / 2 - 1);
-    for (int i = 0; i < 2; ++i) {
-        const int length = static_cast<int>(texts[i].size());
-        const int shown = std::min(length, COLS);
-        mvaddnwstr(top + i, std::max(0, (COLS - length) / 2), texts[i].c_str(), shown);
+    const std::vector<std::wstring> texts = tooSmallNotice(COLS, LINES);
+    const int count = static_cast<int>(texts.size());
+    const int top = std::max(0, (LINES - count) / 2);
+    for (int i = 0; i < count && top + i < LINES; ++i) {
+        const std::wstring& text = texts[static_cast<std::size_t>(i)];
+        const int length = static_cast<int>(text.size());
+        mvaddnwstr(top + i, std::max(0, (COLS - length) / 2), text.c_str(), std::min(length, COLS));
     }
     attrset(A_NORMAL);
     clearok(curscr, TRUE);

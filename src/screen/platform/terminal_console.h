@@ -33,6 +33,10 @@ class TerminalConsole : public Console {
     // True when both stdin and stdout are terminals.
     static bool standardStreamsAreTerminals();
 
+    // A message for stderr once the terminal is the shell's again: when this
+    // console ends, or when a signal ends the program. Given once, said once.
+    void setMessageAfterRestore(std::string message);
+
     // Never waits: shows the model and takes a key the terminal already has.
     std::string pollKey() override;
     // Stands still while the process is stopped or the game is hidden by a
@@ -84,6 +88,7 @@ class TerminalConsole : public Console {
 
     struct Curses;  // curses' screen, and the pad keys are read through
     std::unique_ptr<Curses> curses_;
+    std::string messageAfterRestore_;
     KeyDecoder decoder_;
     TerminalWriter writer_;
     double clockAtStart_ = 0;
