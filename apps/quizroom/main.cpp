@@ -1,6 +1,7 @@
 // The quizroom executable: reads the command line, opens the sound and the
 // question bank's location, then runs the game on the terminal.
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -26,8 +27,13 @@ constexpr std::string_view kUsage =
     "Usage: quizroom [OPTION]...\n"
     "MENTALIZA, a quiz for one to four players or teams at one keyboard.\n"
     "\n"
-    "  --mute                play no sound\n"
+    "  --mute                silence the sound card; --audio-out still records\n"
     "  --audio-out FILE.wav  write the sound to a WAV file instead of the sound card\n"
+    "  --volume N            sound volume from 0 (silence) to 100 (the default), for\n"
+    "                        the sound card and --audio-out alike\n"
+    "  --spanish-keyboard    for a Spanish keyboard: its Ñ key types Ñ, and\n"
+    "                        á é í ó ú ü (small or capital) the plain vowel;\n"
+    "                        without it only [ types Ñ\n"
     "  --data-prefix PREFIX  put PREFIX before the data file names NUMMAX and PREGUNTA\n"
     "                        (default \"A:\", the question bank installed with the game)\n"
     "  --help                show this help and exit\n"
@@ -39,9 +45,20 @@ constexpr std::string_view kUsage =
 struct CommandLine {
     qr::SoundOptions sound;
     std::optional<std::string> dataPrefix;
+    bool spanishKeyboard = false;
     bool help = false;
     bool version = false;
 };
+
+// Digits only, 0 to 100.
+std::optional<int> volumeFrom(const std::string& text) {
+    if (text.empty() || text.size() > 3 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int volume = std::stoi(text);
+    return volume <= qr::kFullVolume ? std::optional<int>(volume) : std::nullopt;
+}
 
 // Null when the command line is wrong. Options take their value as the next
 // word or after "=".
@@ -55,7 +72,8 @@ std::optional<CommandLine> parse(int argc, char** argv) {
             value = word.substr(equals + 1);
             word.erase(equals);
         }
-        const bool takesValue = word == "--audio-out" || word == "--data-prefix";
+        const bool takesValue =
+            word == "--audio-out" || word == "--data-prefix" || word == "--volume";
         if (takesValue && !value) {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "quizroom: %s needs a value\n", word.c_str());
@@ -79,6 +97,17 @@ std::optional<CommandLine> parse(int argc, char** argv) {
                 return std::nullopt;
             }
             line.sound.wavPath = *value;
+        } else if (word == "--volume") {
+            const std::optional<int> volume = volumeFrom(*value);
+            if (!volume) {
+                std::fprintf(stderr,
+                             "quizroom: --volume takes a whole number from 0 to 100, not '%s'\n",
+                             value->c_str());
+                return std::nullopt;
+            }
+            line.sound.volume = *volume;
+        } else if (word == "--spanish-keyboard") {
+            line.spanishKeyboard = true;
         } else if (word == "--data-prefix") {
             line.dataPrefix = *value;
         } else {
@@ -113,21 +142,35 @@ int main(int argc, char** argv) {
         std::puts("quizroom " QUIZROOM_VERSION);
         return 0;
     }
+    qr::PosixFileSystem files(qr::findBundledBank(executablePath(argv[0])));
+    if (line->dataPrefix) {
+        // Caught now rather than after the whole setup, at the disk error.
+        const std::string meant = files.directoryMeant(*line->dataPrefix);
+        if (!meant.empty()) {
+            std::fprintf(stderr, "quizroom: --data-prefix %s is a directory: did you mean %s?\n",
+                         line->dataPrefix->c_str(), meant.c_str());
+            return kUsageError;
+        }
+    }
     if (!qr::TerminalConsole::standardStreamsAreTerminals()) {
         std::fputs("quizroom: needs a terminal: standard input and output must both be one\n",
                    stderr);
         return kUsageError;
     }
 
+    // A file-size limit (ulimit -f) ends the WAV file as a full disk does,
+    // with a failed write, instead of ending the game.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // Sound first, while stderr still shows: an audio library's complaints
     // and a bad --audio-out path appear before the screen takes over.
     std::string error;
-    const std::unique_ptr<qr::SoundDevice> sound = qr::openSoundOutput(line->sound, error);
+    std::string noCard;
+    const std::unique_ptr<qr::SoundDevice> sound = qr::openSoundOutput(line->sound, error, &noCard);
     if (!sound) {
         std::fprintf(stderr, "quizroom: %s\n", error.c_str());
         return kUsageError;
     }
-    qr::PosixFileSystem files(qr::findBundledBank(executablePath(argv[0])));
 
     try {
         std::optional<qr::TerminalConsole> console;
@@ -137,10 +180,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "quizroom: %s\n", failure.what());
             return kUsageError;
         }
+        if (!noCard.empty()) {
+            // Said once the game is over, however it ends.
+            console->setMessageAfterRestore("quizroom: " + noCard + "\n");
+        }
         qr::Game game(*console, *sound, files);
         if (line->dataPrefix) {
             game.settings.dataPrefix = *line->dataPrefix;
         }
+        game.settings.spanishKeyboard = line->spanishKeyboard;
         qr::runGame(game);
     } catch (const std::exception& failure) {
         // The console is gone by now, so the message lands on the shell's screen.

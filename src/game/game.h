@@ -19,6 +19,9 @@ struct Settings {
     // Put verbatim before "NUMMAX" and "PREGUNTA"; the file system decides
     // what a drive letter such as "A:" stands for.
     std::string dataPrefix = "A:";
+    // The keyboard's own Ñ and accented vowels are typed as Ñ and the plain
+    // vowel; otherwise only "[" gives Ñ and they are refused.
+    bool spanishKeyboard = false;
 };
 
 struct Game {

@@ -23,6 +23,32 @@ constexpr int kWarningSecond = 10;      // the warning sounds while 10.x s remai
 // not the value just before it.
 constexpr double kPastTheChange = 1e-6;
 
+// What a Spanish keyboard's own keys stand for: ñ and Ñ for Ñ, the vowels
+// with an acute accent or a diaeresis, small or capital, for the plain
+// capital vowel; 0 for any other code.
+unsigned char spanishKeyboardLetter(unsigned char code) {
+    switch (code) {
+        case 164:  // ñ
+        case kNTilde:
+            return kNTilde;
+        case 160:  // á (and Á, which arrives as á)
+            return 'A';
+        case 130:  // é
+        case 144:  // É
+            return 'E';
+        case 161:  // í
+            return 'I';
+        case 162:  // ó
+            return 'O';
+        case 163:  // ú
+        case 129:  // ü
+        case 154:  // Ü
+            return 'U';
+        default:
+            return 0;
+    }
+}
+
 // Draws the seconds left in the countdown box and puts the cursor back
 // where the player is typing.
 void drawCountdown(Console& console, double remaining) {
@@ -143,7 +169,9 @@ LineResult editLine(Game& game, const LineRequest& request) {
             return result;
         }
 
-        if (code < ' ' || code > 'z') {
+        if (game.settings.spanishKeyboard && spanishKeyboardLetter(code) != 0) {
+            code = spanishKeyboardLetter(code);
+        } else if (code < ' ' || code > 'z') {
             continue;
         }
         if (code == ' ' && length == 0) {

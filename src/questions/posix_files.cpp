@@ -146,6 +146,24 @@ std::unique_ptr<DataFile> PosixFileSystem::open(const std::string& name) {
     return std::make_unique<PosixDataFile>(fd, std::move(path));
 }
 
+std::string PosixFileSystem::directoryMeant(const std::string& prefix) const {
+    if (prefix.empty() || prefix.back() == '/') {
+        return {};
+    }
+    struct stat info {};
+    auto exists = [&](const std::string& name) {
+        const std::string path = resolve(name);
+        return !path.empty() && ::stat(path.c_str(), &info) == 0;
+    };
+    const std::string directory = resolve(prefix);
+    const bool isDirectory =
+        !directory.empty() && ::stat(directory.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (!isDirectory || exists(prefix + "NUMMAX") || !exists(prefix + "/NUMMAX")) {
+        return {};
+    }
+    return prefix + "/";
+}
+
 std::string installedBankDirectory() {
     return QUIZROOM_DATADIR;
 }

@@ -20,6 +20,11 @@ class PosixFileSystem : public FileSystem {
     std::string resolve(const std::string& name) const;
     // Null unless the name resolves to a regular file that can be read.
     std::unique_ptr<DataFile> open(const std::string& name) override;
+    // When a data prefix names a directory without its trailing slash, so
+    // that prefix + "NUMMAX" is no file while prefix + "/NUMMAX" is: the
+    // prefix with the slash, as the player most likely meant it. Empty
+    // otherwise, the prefix then standing as given.
+    std::string directoryMeant(const std::string& prefix) const;
 
   private:
     std::string driveDirectory_;

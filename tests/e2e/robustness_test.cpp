@@ -235,15 +235,26 @@ TEST_F(Robustness, WithoutASoundCardTheGameRunsSilentlyAndPrintsNothing) {
     EXPECT_TRUE(editingAt(tmux, 22, 39));
     ::kill(gamePid(tmux), SIGTERM);
     ASSERT_TRUE(endedRestored(tmux, 128 + SIGTERM));
-    // Back on the shell's screen: nothing but the shell's own line, so the
+    // Back on the shell's screen: nothing but the shell's own lines and,
+    // where there is no sound card, the game's one notice of it, so the
     // audio library wrote nothing before the screen started or after it.
     const std::vector<std::string> rows = tmux.capture();
+    bool inNotice = false;
+    int notices = 0;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const std::string line = trimRight(rows[r]);
-        // The shell's report of the signal and its own line.
-        EXPECT_TRUE(line.empty() || line == "Terminated" || line == "EXIT:143")
-            << "row " << r + 1 << tmux.dump();
+        if (line.rfind("quizroom: no sound device was found", 0) == 0) {
+            inNotice = true;
+            ++notices;
+        }
+        // The shell's report of the signal and its own line end the notice.
+        if (line.empty() || line == "Terminated" || line == "EXIT:143") {
+            inNotice = false;
+            continue;
+        }
+        EXPECT_TRUE(inNotice) << "row " << r + 1 << tmux.dump();
     }
+    EXPECT_LE(notices, 1) << tmux.dump();
 }
 
 TEST_F(Robustness, AnAudioFileThatCannotBeWrittenIsReportedBeforeTheScreenStarts) {

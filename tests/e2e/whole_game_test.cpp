@@ -126,7 +126,10 @@ std::string oneLetterWrong(const std::string& answer) {
 }
 
 TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
-    TmuxSession tmux(gameUnderShell({"--mute", "--data-prefix", bank_.path()}));
+    // Played with no sound device, which the game says once it is over.
+    TmuxOptions noSound;
+    noSound.environment = {"SDL_AUDIODRIVER=no-such-driver"};
+    TmuxSession tmux(gameUnderShell({"--data-prefix", bank_.path()}), noSound);
     ASSERT_TRUE(tmux.started());
 
     // The company sequence: the name art risen to rows 4 to 8, two lines under it.
@@ -440,6 +443,13 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
     EXPECT_TRUE(cursorHidden(tmux));
     tmux.sendKeys({"Enter"});
     EXPECT_TRUE(endedRestored(tmux, 0));
+    // Said once, first thing on the shell's screen.
+    std::string after;
+    for (const std::string& row : tmux.capture()) {
+        after += row;
+    }
+    EXPECT_EQ(after.find("quizroom: no sound device was found"), 0u) << tmux.dump();
+    EXPECT_EQ(after.find("quizroom: no sound device", 1), std::string::npos) << tmux.dump();
 }
 
 TEST_F(WholeGame, FullScoreThenTheSameParticipantsAgain) {

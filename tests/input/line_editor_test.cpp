@@ -130,6 +130,53 @@ INSTANTIATE_TEST_SUITE_P(
                  2}),
     testing::ByWhat());
 
+// The keys a Spanish keyboard gives beyond ASCII, as the terminal delivers
+// them (code page 437), and what each entry makes of them without and with
+// the option.
+TEST(EditLine, SpanishKeyboardKeysWithAndWithoutTheOption) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;
+        std::string plain;    // text without the option, UTF-8
+        std::string spanish;  // with it
+    };
+    const std::vector<Case> cases = {
+        {"n with tilde, small and capital", {"\xa4", "\xa5"}, "", "ÑÑ"},
+        {"the bracket gives N tilde either way", {"["}, "Ñ", "Ñ"},
+        {"small vowels with an acute accent",
+         {"\xa0", "\x82", "\xa1", "\xa2", "\xa3"},
+         "",
+         "AEIOU"},
+        {"u with diaeresis, small and capital", {"\x81", "\x9a"}, "", "UU"},
+        {"capital E with an acute accent", {"\x90"}, "", "E"},
+        {"letters typed as ever", letters("toni"), "TONI", "TONI"},
+        {"toñi", {"t", "o", "\xa4", "i"}, "TOI", "TOÑI"},
+        {"josé", {"j", "o", "s", "\x82"}, "JOS", "JOSE"},
+        {"other letters beyond ASCII stay refused",
+         {"\x87", "\x80", "\xa8", "\xad", "x"},
+         "X",
+         "X"},
+    };
+    for (const Case& c : cases) {
+        for (bool option : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (option ? ", with the option" : ", without"));
+            TestGame t;
+            t.game.settings.spanishKeyboard = option;
+            typeAfterFlush(t.console, c.keys + std::vector{kEnter});
+            LineRequest request;
+            request.row = kRow;
+            request.column = kColumn;
+            request.maxLength = 10;
+            const LineResult result = editLine(t.game, request);
+            const std::string& expected = option ? c.spanish : c.plain;
+            EXPECT_EQ(cp437ToUtf8(result.text), expected);
+            EXPECT_EQ(t.console.text(kRow, kColumn, static_cast<int>(utf8ToCp437(expected).size())),
+                      expected)
+                << "the echo";
+        }
+    }
+}
+
 TEST(EditLine, KeysTypedAheadAreDiscarded) {
     TestGame t;
     t.console.typeTextNow("abcdefghij");

@@ -62,6 +62,36 @@ TEST_F(PosixFiles, DriveAIsTheBankDirectoryOtherDrivesAreEmptyPathsAreThemselves
     EXPECT_EQ(PosixFileSystem("").resolve("A:NUMMAX"), "NUMMAX");
 }
 
+TEST_F(PosixFiles, APrefixNamingTheBanksDirectoryWithoutItsSlashIsCaught) {
+    // bank/ holds a bank; near/ holds one too, and so does the file pair
+    // "nearNUMMAX" beside it, so "near" stands as given; empty/ holds none.
+    fs::create_directories(dir / "bank");
+    fs::create_directories(dir / "near");
+    fs::create_directories(dir / "empty");
+    write("bank/NUMMAX", "1\n");
+    write("near/NUMMAX", "1\n");
+    write("nearNUMMAX", "1\n");
+    write("plain", "not a directory\n");
+    const std::string d = dir.string() + "/";
+    const PosixFileSystem files(dir.string());  // drive A: is the test's directory
+    const std::pair<std::string, std::string> cases[] = {
+        {d + "bank", d + "bank/"},
+        {d + "bank/", ""},
+        {d + "bank//", ""},
+        {d + "near", ""},
+        {d + "empty", ""},
+        {d + "plain", ""},
+        {d + "missing", ""},
+        {"A:", ""},             // the drive itself: its files are A:NUMMAX
+        {"A:bank", "A:bank/"},  // a directory on the drive
+        {"B:", ""},
+        {"", ""},
+    };
+    for (const auto& [prefix, meant] : cases) {
+        EXPECT_EQ(files.directoryMeant(prefix), meant) << "prefix \"" << prefix << "\"";
+    }
+}
+
 TEST_F(PosixFiles, ReadsTheCountAndRecordsOfABankOnDriveAAndUnderAPrefix) {
     write("NUMMAX", "  3\r\n");
     write("PREGUNTA", records(3) + "PARTIAL");

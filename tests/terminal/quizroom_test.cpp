@@ -2,8 +2,11 @@
 // terminal and ended by a signal with the terminal restored.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,18 +31,47 @@ TEST(QuizroomCommandLine, OptionsAndTheirExitStatus) {
         {{"--audio-out"}, 2, "--audio-out needs a value"},
         {{"--data-prefix"}, 2, "Usage: quizroom"},
         {{"--mute=1"}, 2, "takes no value"},
-        // Without a terminal: a message, and no curses output.
+        {{"--spanish-keyboard=yes"}, 2, "takes no value"},
+        {{"--volume"}, 2, "--volume needs a value"},
+        // Volumes that are no whole number from 0 to 100.
+        {{"--volume", "abc"}, 2, "--volume takes a whole number from 0 to 100, not 'abc'"},
+        {{"--volume", "101"}, 2, "not '101'"},
+        {{"--volume", "-1"}, 2, "not '-1'"},
+        {{"--volume="}, 2, "not ''"},
+        {{"--volume", "50.5"}, 2, "not '50.5'"},
+        {{"--volume", "1e2"}, 2, "not '1e2'"},
+        {{"--volume", " 50"}, 2, "not ' 50'"},
+        {{"--volume", "99999999999"}, 2, "not '99999999999'"},
+        // Without a terminal: a message, and no curses output; good values
+        // get that far.
         {{"--mute"}, 2, "needs a terminal"},
+        {{"--volume", "0"}, 2, "needs a terminal"},
+        {{"--volume=100", "--spanish-keyboard"}, 2, "needs a terminal"},
     };
     for (const OptionCase& c : cases) {
         std::vector<std::string> command = {kGame};
         command.insert(command.end(), c.arguments.begin(), c.arguments.end());
         const ProgramResult result = runWithoutTerminal(command);
-        EXPECT_EQ(result.status, c.status) << c.arguments[0] << ": " << result.output;
+        const std::string what = c.arguments.back();
+        EXPECT_EQ(result.status, c.status) << what << ": " << result.output;
         EXPECT_NE(result.output.find(c.expectedOutput), std::string::npos)
-            << c.arguments[0] << ": " << result.output;
-        EXPECT_EQ(result.output.find('\033'), std::string::npos) << c.arguments[0];
+            << what << ": " << result.output;
+        EXPECT_EQ(result.output.find('\033'), std::string::npos) << what;
     }
+}
+
+TEST(QuizroomCommandLine, ADataPrefixNamingADirectoryWithoutItsSlashIsCaughtAtOnce) {
+    char pattern[] = "/tmp/quizroom-prefix-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::ofstream(dir + "/NUMMAX") << "15\n";
+    const ProgramResult result = runWithoutTerminal({kGame, "--data-prefix", dir});
+    EXPECT_EQ(result.status, 2) << result.output;
+    EXPECT_NE(result.output.find("did you mean " + dir + "/?"), std::string::npos) << result.output;
+    // With the slash the prefix stands (and the game then wants a terminal).
+    const ProgramResult slashed = runWithoutTerminal({kGame, "--data-prefix", dir + "/"});
+    EXPECT_EQ(slashed.output.find("did you mean"), std::string::npos) << slashed.output;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(QuizroomCommandLine, HelpGoesToStdoutAndUsageErrorsToStderr) {
