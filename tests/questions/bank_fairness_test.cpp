@@ -73,11 +73,11 @@ TEST(BankFairness, ArticlesAndOtherAnswersJudgedAsTheGameJudges) {
          {"AGALLAS"},
          {"a player who types AGALLAS scores nothing against BRANQUIAS: put it in the question or "
           "change the answer"}},
-        {"¿CAPITAL DE ESPAÑA?",
-         "MADRID",
-         {"MADRIT", "MADRID"},
-         {"a player who types MADRIT scores only half against MADRID: put it in the question or "
-          "change the answer"}},
+        // Only the stored answer scores in full: half is all another form can get.
+        {"¿QUIEN ESCRIBIO \"LUCES DE BOHEMIA\"?",
+         "VALLE INCLAN",
+         {"VALLE-INCLAN", "VALLE INCLAN"},
+         {}},
         // Digits are judged exactly: the other spelling of a number scores nothing.
         {"¿CUANTOS LADOS TIENE UN HEXAGONO? (EN CIFRAS)",
          "6",

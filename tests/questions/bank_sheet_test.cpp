@@ -137,7 +137,7 @@ TEST(BankSheet, EveryBadRowIsToldAtItsLineWithTheFix) {
          "and pencil\n"},
         {"0,¿SIN RESPUESTA?\n", "3: answer is empty\n"},
         {"0,¿CIUDAD?,SAINT-TROPEZ\n",
-         "3: answer has \"-\", which the players cannot type: write a blank instead\n"},
+         "3: answer has \"-\", which an answer may not hold: write a blank instead\n"},
     };
     for (const Case& c : cases) {
         const SourceBank bank =

@@ -106,16 +106,15 @@ TEST(BankSource, EveryBadLineIsReportedWithItsNumberAndTheFix) {
         {"0|A\u00A0B?|C", "question has a no-break space: write a plain blank"},
         {"0|PRECIO EN €?|B", "question has \"€\", which the game cannot show: write EUROS"},
         {"0|“A?|B", "question has \"“\", which the game cannot show: write \""},
-        {"0|A?|B-C", "answer has \"-\", which the players cannot type: write a blank instead"},
-        {"0|A?|S.A.", "answer has \".\", which the players cannot type: leave it out"},
-        {"0|A?|GARÇON", "answer has \"Ç\", which the players cannot type: write C"},
-        {"0|A?|¿B", "answer has \"¿\", which the players cannot type: leave it out"},
+        {"0|A?|B-C", "answer has \"-\", which an answer may not hold: write a blank instead"},
+        {"0|A?|S.A.", "answer has \".\", which an answer may not hold: leave it out"},
+        {"0|A?|GARÇON", "answer has \"Ç\", which an answer may not hold: write C"},
+        {"0|A?|¿B", "answer has \"¿\", which an answer may not hold: leave it out"},
         {"0|A?|ΣB",
-         "answer has \"Σ\", which the players cannot type: the players type only A to "
+         "answer has \"Σ\", which an answer may not hold: the players type only A to "
          "Z, Ñ, 0 to 9 and blanks"},
-        {"0|A?|B|C-D",
-         "other answer \"C-D\" has \"-\", which the players cannot type: write a "
-         "blank instead"},
+        // The line editor takes a hyphen but no "¿".
+        {"0|A?|B|¿C", "other answer \"¿C\" has \"¿\", which the players cannot type: leave it out"},
         {"0|A?|B|" + std::string(21, 'C'),
          "other answer \"" + std::string(21, 'C') + "\" is 21 characters long: shorten it to 20"},
         {"0|A?|B\xC3", "answer has bytes that are not UTF-8 (\\xC3): save the file as UTF-8"},
@@ -135,7 +134,7 @@ TEST(BankSource, EveryBadLineIsReportedWithItsNumberAndTheFix) {
         EXPECT_EQ(bank.problems[0].message, c.message) << c.line;
     }
     // An other answer that no player can type is told, and not judged.
-    const SourceBank untypeable = parseBankSource("0|¿PECES?|BRANQUIAS|AGA-LLAS|AGALLAS\n");
+    const SourceBank untypeable = parseBankSource("0|¿PECES?|BRANQUIAS|¿AGALLAS|AGALLAS\n");
     EXPECT_EQ(untypeable.problems.size(), 1u);
     EXPECT_EQ(untypeable.questions[0].others, std::vector<std::string>{"AGALLAS"});
 }
@@ -236,10 +235,10 @@ TEST(BankRecords, QuestionsAStoredBankMayHoldThatCannotBePlayed) {
         {{'0', cp437("¿CUáL?"), "SI"},
          {"question has \"á\", which the game shows as a small letter: write A"}},
         {{'0', "BIEN?", "S.I.-"},
-         {"answer has \".\", which the players cannot type: leave it out",
-          "answer has \"-\", which the players cannot type: write a blank instead"}},
+         {"answer has \".\", which an answer may not hold: leave it out",
+          "answer has \"-\", which an answer may not hold: write a blank instead"}},
         {{'0', "BIEN?", cp437("LIMóN")},
-         {"answer has \"ó\", which the players cannot type: write O"}},
+         {"answer has \"ó\", which an answer may not hold: write O"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(questionProblems(c.question), c.problems) << cp437ToUtf8(c.question.question);

@@ -154,7 +154,7 @@ TEST_F(BankTool, ABadSourceIsReportedLineByLineAndWritesNothing) {
                        ":3: expected FLAG|QUESTION|ANSWER, found 2 fields: separate the flag, the "
                        "question and the answer with \"|\"\n" +
                        src + ":4: question repeats line 2: \"¿BIEN?\"\n" + src +
-                       ":5: answer has \".\", which the players cannot type: leave it out\n" + src +
+                       ":5: answer has \".\", which an answer may not hold: leave it out\n" + src +
                        ": 3 problems, no bank written\n");
     EXPECT_EQ(out, "");
     EXPECT_EQ(readFile(dir / "bank" / "NUMMAX"), "1\r\n");
@@ -238,10 +238,8 @@ TEST_F(BankTool, WarningsAndWhatStrictRefuses) {
          "warning: a player who types AGALLAS scores nothing against BRANQUIAS: put it in the "
          "question or change the answer",
          1, false},
-        {"other scores half", "0|¿QUE CIENTIFICO PROPUSO LA RELATIVIDAD?|EINSTEIN|EINSTIEN",
-         "warning: a player who types EINSTIEN scores only half against EINSTEIN: put it in the "
-         "question or change the answer",
-         0, false},
+        {"other scores half", "0|¿QUE CIENTIFICO PROPUSO LA RELATIVIDAD?|EINSTEIN|EINSTIEN", "", 0,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -377,7 +375,7 @@ TEST_F(BankTool, CheckReportsEveryProblemOfAStoredBankByRecord) {
     const std::string records = path("bank/PREGUNTA");
     EXPECT_EQ(err, records + ": record 2: question is empty\n" + records +
                        ": record 3: answer is empty\n" + records +
-                       ": record 4: answer has \"-\", which the players cannot type: write a "
+                       ": record 4: answer has \"-\", which an answer may not hold: write a "
                        "blank instead\n" +
                        records +
                        ": record 5: question has a control character (\\x07): remove it\n" +

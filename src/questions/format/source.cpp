@@ -127,7 +127,7 @@ class SourceReader {
             }
             const std::size_t before = problems.size();
             std::string typed =
-                text(other, TextKind::answer, "other answer \"" + shownUtf8(other) + "\"",
+                text(other, TextKind::typed, "other answer \"" + shownUtf8(other) + "\"",
                      kAnswerFieldSize, problems);
             if (problems.size() == before) {  // judging what no player can type tells nothing
                 q.others.push_back(std::move(typed));

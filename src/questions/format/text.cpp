@@ -105,6 +105,12 @@ bool typeable(int code) {
            code == kEnye;
 }
 
+// The line editor keeps blank to "Z" and "\\" to "`" as typed and turns "["
+// into "Ñ": a player can type a hyphen, never a small letter or a "[".
+bool editorKeeps(int code) {
+    return (code >= ' ' && code <= 'Z') || (code >= '\\' && code <= '`') || code == kEnye;
+}
+
 // Why a character cannot stand in a text of this kind, empty when it can.
 // shown is the character as the author sees it, code its code page 437 byte
 // as the game will judge it (-1: none), fromSource whether an author wrote
@@ -143,7 +149,12 @@ std::string refusal(char32_t shown, int code, TextKind kind, bool fromSource) {
         return "has " + quoted + ", which the game shows as a small letter: write " +
                utf8Of(gameLetter(shown));
     }
+    // A player could type a hyphen, but nobody guesses the punctuation of a
+    // stored answer: those hold letters, figures and blanks only.
     if (kind == TextKind::answer && !typeable(code)) {
+        return "has " + quoted + ", which an answer may not hold: " + insteadOfUntypeable(shown);
+    }
+    if (kind == TextKind::typed && !editorKeeps(code)) {
         return "has " + quoted + ", which the players cannot type: " + insteadOfUntypeable(shown);
     }
     return {};

@@ -38,7 +38,8 @@ std::string gameLetters(std::string_view utf8);
 
 enum class TextKind {
     question,  // shown on the screen
-    answer,    // typed by the players: A to Z, Ñ, 0 to 9 and blanks
+    answer,    // stored for the players to type: A to Z, Ñ, 0 to 9 and blanks
+    typed,     // what a player may type: anything the line editor takes
 };
 
 // What an author wrote, in code page 437 as the game shows it. Every

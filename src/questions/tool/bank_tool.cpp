@@ -58,8 +58,9 @@ build reports every bad line as SOURCE:LINE and then writes nothing; it
 replaces both files or neither. check warns about an answer in figures
 whose question does not say "(EN CIFRAS)", a number written with a
 thousands dot, an answer that begins with an article and another right
-answer that would score nothing or half; with --strict the first two and
-answers that score nothing make the exit status 1. dump writes a bank back
+answer that would score nothing (one close enough scores half, as much as
+any form but the stored one can); with --strict the first two and answers
+that score nothing make the exit status 1. dump writes a bank back
 as a source, and build of a dump gives the same files again. Problems go to
 the error output and make the exit status 1; a wrong command line gives 2.
 )text";

@@ -93,15 +93,15 @@ std::vector<FairnessWarning> fairnessWarnings(const BankQuestion& q,
                      "GRECO)"});
         }
     }
+    // Only the stored answer can score in full, so an other answer that the
+    // judging counts close is as good as the rule allows: nothing to warn of.
     for (const std::string& other : others) {
-        const Verdict verdict = evaluateAnswer(answer, other);
-        if (verdict == Verdict::correct) {
-            continue;
+        if (evaluateAnswer(answer, other) == Verdict::wrong) {
+            warnings.push_back(
+                {Warning::otherScoresNothing, "a player who types " + shown(other) +
+                                                  " scores nothing against " + shown(answer) +
+                                                  ": put it in the question or change the answer"});
         }
-        warnings.push_back(
-            {verdict == Verdict::wrong ? Warning::otherScoresNothing : Warning::otherScoresHalf,
-             "a player who types " + shown(other) + " " + scores(verdict) + " against " +
-                 shown(answer) + ": put it in the question or change the answer"});
     }
     return warnings;
 }
@@ -112,7 +112,7 @@ std::string warningSummary(const std::vector<Warning>& kinds) {
         const char* one;
         const char* many;
     };
-    static constexpr std::array<Kind, 5> kKinds = {{
+    static constexpr std::array<Kind, 4> kKinds = {{
         {Warning::figuresUnsaid, "answer in figures without (EN CIFRAS)",
          "answers in figures without (EN CIFRAS)"},
         {Warning::thousandsDot, "number with a thousands dot", "numbers with a thousands dot"},
@@ -120,8 +120,6 @@ std::string warningSummary(const std::vector<Warning>& kinds) {
          "answers that begin with an article"},
         {Warning::otherScoresNothing, "other answer that scores nothing",
          "other answers that score nothing"},
-        {Warning::otherScoresHalf, "other answer that scores half",
-         "other answers that score half"},
     }};
     std::string out;
     for (const Kind& k : kKinds) {

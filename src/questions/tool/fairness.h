@@ -15,7 +15,6 @@ enum class Warning {
     thousandsDot,        // a number written 1.234 in a question
     leadingArticle,      // an answer that begins with EL, LA, LOS, LAS, UN or UNA
     otherScoresNothing,  // another right answer that the judging counts wrong
-    otherScoresHalf,     // another right answer that the judging counts close
 };
 
 struct FairnessWarning {
@@ -24,8 +23,7 @@ struct FairnessWarning {
 };
 
 // Whether --strict refuses a bank with this warning. An article may belong
-// to a name (EL GRECO), and half the points is not nothing: those two stay
-// warnings for the author to weigh.
+// to a name (EL GRECO): that one stays a warning for the author to weigh.
 bool refusedWhenStrict(Warning kind);
 
 // The warnings for one question (code page 437, as stored) and the other
