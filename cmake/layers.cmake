@@ -16,7 +16,7 @@ set(QUIZROOM_LAYERS
     # The context of one run, and the drawing every screen shares.
     "game: core screen"
     "layout: game core screen screen/charset"
-    "input: layout game core screen sound"
+    "input: layout game core screen screen/charset sound"
     # The judging of answers and the bank's formats: pure, shared by the game
     # and the bank tool.
     "play/judging:"

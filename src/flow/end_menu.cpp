@@ -47,7 +47,7 @@ std::string showEndMenu(Game& game) {
     // and Escape are single characters and pass unnoticed.
     for (;;) {
         std::string key = console.pollKey();
-        if (key.size() == 2) {
+        if (isExtendedKey(key)) {
             return key;
         }
         if (key.empty()) {

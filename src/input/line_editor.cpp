@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "game/game.h"
 #include "layout/places.h"
+#include "screen/charset/cp437.h"
 #include "screen/console.h"
 #include "sound/cues.h"
 
@@ -13,10 +14,6 @@ namespace qr {
 
 namespace {
 
-constexpr char kEnter = 13;
-constexpr char kBackspace = 8;
-constexpr char kDelete = 127;
-constexpr unsigned char kNTilde = 165;  // "Ñ", typed with the "[" key
 constexpr double kTimeoutMargin = 0.2;  // a timed entry ends once less remains
 constexpr int kWarningSecond = 10;      // the warning sounds while 10.x s remain
 // A wake-up this long after a moment of change shows the change itself,
@@ -29,8 +26,8 @@ constexpr double kPastTheChange = 1e-6;
 unsigned char spanishKeyboardLetter(unsigned char code) {
     switch (code) {
         case 164:  // ñ
-        case kNTilde:
-            return kNTilde;
+        case kEnye:
+            return kEnye;
         case 160:  // á (and Á, which arrives as á)
             return 'A';
         case 130:  // é
@@ -57,6 +54,46 @@ void drawCountdown(Console& console, double remaining) {
     console.moveCursor(kCountdownRow, kCountdownColumn, false);
     console.write(tenthsPattern(remaining));
     console.moveCursor(row, column, true);
+}
+
+// The character a typed code puts in a line of this length, 0 for a code
+// that types nothing there: a control code or one past "z" (a Spanish
+// keyboard's own letters apart), or a space at the start. Small letters
+// type capitals and "[" types "Ñ".
+unsigned char typedCharacter(bool spanishKeyboard, unsigned char code, int length) {
+    if (spanishKeyboard && spanishKeyboardLetter(code) != 0) {
+        code = spanishKeyboardLetter(code);
+    } else if (code < ' ' || code > 'z') {
+        return 0;
+    }
+    if (code == ' ' && length == 0) {
+        return 0;
+    }
+    if (code >= 'a' && code <= 'z') {
+        return static_cast<unsigned char>(code - 32);
+    }
+    return code == '[' ? kEnye : code;
+}
+
+// What Enter, Backspace and code 127 do to a line of this length.
+enum class LineKey { kOther, kIgnored, kErase, kEnd };
+LineKey lineKey(unsigned char code, int length, bool refuseEmpty) {
+    if (code != kKeyEnter && code != kKeyBackspace && code != kKeyCtrlBackspace) {
+        return LineKey::kOther;
+    }
+    if (length == 0) {
+        // Nothing to erase; an empty line ends with Enter, when it may.
+        return code == kKeyEnter && !refuseEmpty ? LineKey::kEnd : LineKey::kIgnored;
+    }
+    return code == kKeyBackspace ? LineKey::kErase : LineKey::kEnd;
+}
+
+// Takes the last character off the screen and off the line.
+void eraseLast(Console& console, std::string& text) {
+    console.moveCursor(kUnchanged, console.cursorColumn() - 1, true);
+    console.write(" ");
+    console.moveCursor(kUnchanged, console.cursorColumn() - 1, true);
+    text.pop_back();
 }
 
 // What a timed entry keeps across its passes.
@@ -124,7 +161,6 @@ void waitForKey(Game& game) {
 LineResult editLine(Game& game, const LineRequest& request) {
     Console& console = game.console;
     LineResult result;
-    int length = 0;
     flushKeyboard(game);
     console.moveCursor(request.row, request.column, true);
     // Computed in every mode, used only when timed.
@@ -148,47 +184,26 @@ LineResult editLine(Game& game, const LineRequest& request) {
         if (key.size() != 1) {
             continue;
         }
-        unsigned char code = static_cast<unsigned char>(key[0]);
-
-        if (code == kEnter || code == kBackspace || code == kDelete) {
-            if (length == 0 && code != kEnter) {
+        const auto code = static_cast<unsigned char>(key[0]);
+        const int length = static_cast<int>(result.text.size());
+        switch (lineKey(code, length, request.refuseEmpty)) {
+            case LineKey::kEnd:
+                endCountdown(game, countdown);
+                return result;
+            case LineKey::kErase:
+                eraseLast(console, result.text);
                 continue;
-            }
-            if (length == 0 && request.refuseEmpty) {
+            case LineKey::kIgnored:
                 continue;
-            }
-            if (code == kBackspace) {
-                console.moveCursor(kUnchanged, console.cursorColumn() - 1, true);
-                console.write(" ");
-                console.moveCursor(kUnchanged, console.cursorColumn() - 1, true);
-                --length;
-                result.text.resize(static_cast<std::size_t>(length));
-                continue;
-            }
-            endCountdown(game, countdown);
-            return result;
+            case LineKey::kOther:
+                break;
         }
-
-        if (game.settings.spanishKeyboard && spanishKeyboardLetter(code) != 0) {
-            code = spanishKeyboardLetter(code);
-        } else if (code < ' ' || code > 'z') {
-            continue;
+        const unsigned char typed = typedCharacter(game.settings.spanishKeyboard, code, length);
+        if (typed != 0 && length < request.maxLength) {
+            const char c = static_cast<char>(typed);
+            console.write(std::string_view(&c, 1));
+            result.text += c;
         }
-        if (code == ' ' && length == 0) {
-            continue;
-        }
-        if (code >= 'a' && code <= 'z') {
-            code = static_cast<unsigned char>(code - 32);
-        } else if (code == '[') {
-            code = kNTilde;
-        }
-        if (length >= request.maxLength) {
-            continue;
-        }
-        const char typed = static_cast<char>(code);
-        console.write(std::string_view(&typed, 1));
-        ++length;
-        result.text += typed;
     }
 }
 

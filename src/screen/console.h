@@ -44,6 +44,7 @@ enum Colour : int {
 // PC scan codes of the extended keys, delivered as a zero character followed
 // by the code.
 enum ScanCode : std::uint8_t {
+    kScanShiftTab = 15,
     kScanF1 = 59,
     kScanF2 = 60,
     kScanF3 = 61,
@@ -66,6 +67,14 @@ enum ScanCode : std::uint8_t {
     kScanDelete = 83,
     kScanF11 = 133,
     kScanF12 = 134,
+};
+
+// The one-character keys that the game and the terminal name by their code.
+enum KeyByte : std::uint8_t {
+    kKeyBackspace = 8,
+    kKeyEnter = 13,
+    kKeyEscape = 27,
+    kKeyCtrlBackspace = 127,  // what a PC gives for Ctrl+Backspace
 };
 
 inline std::string extendedKey(std::uint8_t scanCode) {

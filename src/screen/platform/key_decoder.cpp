@@ -13,11 +13,6 @@
 namespace qr {
 namespace {
 
-constexpr std::uint32_t kEscape = 27;
-constexpr std::uint32_t kBackspace = 8;
-constexpr std::uint32_t kCtrlBackspace = 127;
-constexpr std::uint32_t kEnter = 13;
-constexpr std::uint8_t kScanShiftTab = 15;
 // Longest unknown escape sequence swallowed before giving up on it.
 constexpr int kLongestSequence = 16;
 
@@ -84,51 +79,54 @@ std::string oneCharacter(std::uint32_t code) {
 constexpr int kFirstModifier = 2;
 constexpr int kLastModifier = 8;
 
-std::vector<RawSequence> buildRawSequences() {
-    std::vector<RawSequence> table;
-    auto add = [&table](std::string sequence, int keyCode) {
-        table.push_back({std::move(sequence), keyCode});
-    };
-    const std::string esc = "\033";
+const std::string kEsc = "\033";
 
+void add(std::vector<RawSequence>& table, std::string sequence, int keyCode) {
+    table.push_back({std::move(sequence), keyCode});
+}
+
+// ESC [ n followed by each ending, and by ; m ~ for every xterm modifier m.
+void addNumbered(std::vector<RawSequence>& table, int number, int keyCode,
+                 std::initializer_list<const char*> endings, bool withModifiers) {
+    const std::string n = kEsc + "[" + std::to_string(number);
+    for (const char* ending : endings) {
+        add(table, n + ending, keyCode);
+    }
+    for (int m = kFirstModifier; withModifiers && m <= kLastModifier; ++m) {
+        add(table, n + ";" + std::to_string(m) + "~", keyCode);
+    }
+}
+
+void addFunctionKeys(std::vector<RawSequence>& table) {
     // F1-F4 as ESC O P..S (xterm, tmux), with modifiers as ESC [ 1 ; m P and
     // the older ESC O m P.
     for (int i = 0; i < 4; ++i) {
         const char final = static_cast<char>('P' + i);
-        add(esc + "O" + final, KEY_F(i + 1));
+        add(table, kEsc + "O" + final, KEY_F(i + 1));
         for (int m = kFirstModifier; m <= kLastModifier; ++m) {
-            add(esc + "[1;" + std::to_string(m) + final, KEY_F(i + 1));
-            add(esc + "O" + std::to_string(m) + final, KEY_F(i + 1));
+            add(table, kEsc + "[1;" + std::to_string(m) + final, KEY_F(i + 1));
+            add(table, kEsc + "O" + std::to_string(m) + final, KEY_F(i + 1));
         }
     }
     // F1-F5 on the Linux console.
     for (int i = 0; i < 5; ++i) {
-        add(esc + "[[" + static_cast<char>('A' + i), KEY_F(i + 1));
+        add(table, kEsc + "[[" + static_cast<char>('A' + i), KEY_F(i + 1));
     }
     // F1-F12 as ESC [ n ~ (rxvt numbers for F1-F4), with xterm modifiers and
     // the rxvt Ctrl (^) and Shift ($) endings.
     constexpr std::array<int, 12> numbers = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
     for (std::size_t i = 0; i < numbers.size(); ++i) {
-        const std::string n = esc + "[" + std::to_string(numbers[i]);
-        const int key = KEY_F(static_cast<int>(i) + 1);
-        add(n + "~", key);
-        add(n + "^", key);
-        add(n + "$", key);
-        add(n + "@", key);
-        for (int m = kFirstModifier; m <= kLastModifier; ++m) {
-            add(n + ";" + std::to_string(m) + "~", key);
-        }
+        addNumbered(table, numbers[i], KEY_F(static_cast<int>(i) + 1), {"~", "^", "$", "@"}, true);
     }
     // Shift+F3 to Shift+F10 on rxvt and the Linux console (Shift+F1 and F2
     // are F11 and F12 there).
     constexpr std::array<int, 8> shifted = {25, 26, 28, 29, 31, 32, 33, 34};
     for (std::size_t i = 0; i < shifted.size(); ++i) {
-        const std::string n = esc + "[" + std::to_string(shifted[i]);
-        const int key = KEY_F(static_cast<int>(i) + 3);
-        add(n + "~", key);
-        add(n + "^", key);
-        add(n + "$", key);
+        addNumbered(table, shifted[i], KEY_F(static_cast<int>(i) + 3), {"~", "^", "$"}, false);
     }
+}
+
+void addCursorAndEditingKeys(std::vector<RawSequence>& table) {
     // Cursor keys in normal and application mode, with modifiers.
     struct Cursor {
         char final;
@@ -141,16 +139,17 @@ std::vector<RawSequence> buildRawSequences() {
                                                 {'H', KEY_HOME},
                                                 {'F', KEY_END}}};
     for (const Cursor& c : cursors) {
-        add(esc + "[" + c.final, c.keyCode);
-        add(esc + "O" + c.final, c.keyCode);
+        add(table, kEsc + "[" + c.final, c.keyCode);
+        add(table, kEsc + "O" + c.final, c.keyCode);
         for (int m = kFirstModifier; m <= kLastModifier; ++m) {
-            add(esc + "[1;" + std::to_string(m) + c.final, c.keyCode);
+            add(table, kEsc + "[1;" + std::to_string(m) + c.final, c.keyCode);
         }
     }
     // rxvt's shifted and Ctrl arrows.
     for (int i = 0; i < 4; ++i) {
-        add(esc + "[" + static_cast<char>('a' + i), cursors[static_cast<std::size_t>(i)].keyCode);
-        add(esc + "O" + static_cast<char>('a' + i), cursors[static_cast<std::size_t>(i)].keyCode);
+        const int keyCode = cursors[static_cast<std::size_t>(i)].keyCode;
+        add(table, kEsc + "[" + static_cast<char>('a' + i), keyCode);
+        add(table, kEsc + "O" + static_cast<char>('a' + i), keyCode);
     }
     // The editing block as ESC [ n ~ (1 and 7 Home, 4 and 8 End).
     struct Editing {
@@ -166,17 +165,32 @@ std::vector<RawSequence> buildRawSequences() {
                                                  {7, KEY_HOME},
                                                  {8, KEY_END}}};
     for (const Editing& e : editing) {
-        const std::string n = esc + "[" + std::to_string(e.number);
-        add(n + "~", e.keyCode);
-        add(n + "^", e.keyCode);
-        add(n + "$", e.keyCode);
-        for (int m = kFirstModifier; m <= kLastModifier; ++m) {
-            add(n + ";" + std::to_string(m) + "~", e.keyCode);
-        }
+        addNumbered(table, e.number, e.keyCode, {"~", "^", "$"}, true);
     }
     // The keypad's Enter in application mode.
-    add(esc + "OM", KEY_ENTER);
+    add(table, kEsc + "OM", KEY_ENTER);
+}
+
+std::vector<RawSequence> buildRawSequences() {
+    std::vector<RawSequence> table;
+    addFunctionKeys(table);
+    addCursorAndEditingKeys(table);
     return table;
+}
+
+// The PC scan code of Alt with a letter or digit, which terminals send as
+// Escape followed by the key; 0 for any other character.
+std::uint8_t altScanCode(std::uint32_t c) {
+    if (c >= 'a' && c <= 'z') {
+        return kAltLetterScanCodes[c - 'a'];
+    }
+    if (c >= 'A' && c <= 'Z') {
+        return kAltLetterScanCodes[c - 'A'];
+    }
+    if (c >= '0' && c <= '9') {
+        return kAltDigitScanCodes[c - '0'];
+    }
+    return 0;
 }
 
 }  // namespace
@@ -194,10 +208,10 @@ void KeyDecoder::alias(int keyCode, std::string key) {
 
 std::string KeyDecoder::keyFor(int keyCode) const {
     if (keyCode == KEY_BACKSPACE) {
-        return oneCharacter(kBackspace);
+        return oneCharacter(kKeyBackspace);
     }
     if (keyCode == KEY_ENTER) {
-        return oneCharacter(kEnter);
+        return oneCharacter(kKeyEnter);
     }
     if (keyCode >= KEY_F(1) && keyCode <= KEY_F(kHighestFunctionKey)) {
         const int plain = (keyCode - KEY_F(1)) % 12;
@@ -217,7 +231,7 @@ void KeyDecoder::feed(TerminalKey key) {
         // After a lone Escape this is the key with Alt held, taken as the
         // plain key; a partly read unknown sequence or character is dropped.
         state_ = State::kPlain;
-        utf8Missing_ = 0;
+        utf8Pending_.clear();
         std::string result = keyFor(static_cast<int>(key.value));
         if (!result.empty()) {
             keys_.push_back(std::move(result));
@@ -230,128 +244,112 @@ void KeyDecoder::feed(TerminalKey key) {
 }
 
 void KeyDecoder::byte(std::uint8_t b) {
-    if (utf8Missing_ > 0) {
-        if (b >= utf8Low_ && b <= utf8High_) {
-            utf8CodePoint_ = (utf8CodePoint_ << 6) | (b & 0x3Fu);
-            utf8Low_ = 0x80;
-            utf8High_ = 0xBF;
-            if (--utf8Missing_ == 0) {
-                character(utf8CodePoint_);
-            }
-            return;
+    utf8Pending_ += static_cast<char>(b);
+    // Bytes that are no character (a continuation with nothing to continue,
+    // C0, C1, F5 to FF such as a Latin-1 terminal's letters, or the start of
+    // a character broken off) are dropped; the byte that broke one is read
+    // afresh.
+    while (!utf8Pending_.empty()) {
+        const Utf8Char read = readUtf8(utf8Pending_);
+        if (read.status == Utf8Char::kTruncated) {
+            return;  // the rest may still be on its way
         }
-        // Not the rest of the character: what was read of it is dropped,
-        // and this byte is read afresh.
-        utf8Missing_ = 0;
+        utf8Pending_.erase(0, read.length);
+        if (read.status == Utf8Char::kCharacter) {
+            character(read.character);
+        }
     }
-    auto start = [this](std::uint32_t bits, int missing, std::uint8_t low, std::uint8_t high) {
-        utf8CodePoint_ = bits;
-        utf8Missing_ = missing;
-        utf8Low_ = low;
-        utf8High_ = high;
-    };
-    if (b < 0x80) {
-        character(b);
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        start(b & 0x1Fu, 1, 0x80, 0xBF);
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        start(b & 0x0Fu, 2, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF);
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        start(b & 0x07u, 3, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF);
-    }
-    // Anything else (a continuation byte with nothing to continue, C0, C1,
-    // F5 to FF, such as a Latin-1 terminal's letters) is dropped alone.
 }
 
 void KeyDecoder::character(std::uint32_t c) {
+    if (!continuesSequence(c)) {
+        plainCharacter(c);
+    }
+}
+
+bool KeyDecoder::continuesSequence(std::uint32_t c) {
     switch (state_) {
         case State::kAfterEscape:
-            if (c == '[') {
-                state_ = State::kInCsi;
-                sequenceLength_ = 0;
-                return;
-            }
-            if (c == 'O') {
-                state_ = State::kInSs3;
-                return;
-            }
-            state_ = State::kPlain;
-            if (c >= 'a' && c <= 'z') {
-                keys_.push_back(extendedKey(kAltLetterScanCodes[c - 'a']));
-                return;
-            }
-            if (c >= 'A' && c <= 'Z') {
-                keys_.push_back(extendedKey(kAltLetterScanCodes[c - 'A']));
-                return;
-            }
-            if (c >= '0' && c <= '9') {
-                keys_.push_back(extendedKey(kAltDigitScanCodes[c - '0']));
-                return;
-            }
-            // Anything else after Escape: the Escape was a key of its own.
-            keys_.push_back(oneCharacter(kEscape));
-            break;
+            return afterEscape(c);
         case State::kInCsi:
-            // An unknown sequence: parameters and intermediates up to the
-            // final byte; the Linux console's ESC [ [ x takes one more.
-            if (c >= 0x20 && c <= 0x7E && sequenceLength_ < kLongestSequence) {
-                if (c == '[' && sequenceLength_ == 0) {
-                    state_ = State::kInSs3;
-                    return;
-                }
-                ++sequenceLength_;
-                if (c >= 0x40) {
-                    state_ = State::kPlain;
-                }
-                return;
-            }
-            state_ = State::kPlain;  // not a sequence after all: drop what was read
-            break;
+            return inCsi(c);
         case State::kInSs3:
             state_ = State::kPlain;
-            if (c >= 0x20 && c <= 0x7E) {
-                return;
-            }
-            break;
+            return c >= 0x20 && c <= 0x7E;
         case State::kPlain:
             break;
     }
+    return false;
+}
 
-    if (c == kEscape) {
+bool KeyDecoder::afterEscape(std::uint32_t c) {
+    if (c == '[') {
+        state_ = State::kInCsi;
+        sequenceLength_ = 0;
+        return true;
+    }
+    if (c == 'O') {
+        state_ = State::kInSs3;
+        return true;
+    }
+    state_ = State::kPlain;
+    if (const std::uint8_t scanCode = altScanCode(c); scanCode != 0) {
+        keys_.push_back(extendedKey(scanCode));
+        return true;
+    }
+    // Anything else after Escape: the Escape was a key of its own.
+    keys_.push_back(oneCharacter(kKeyEscape));
+    return false;
+}
+
+bool KeyDecoder::inCsi(std::uint32_t c) {
+    // An unknown sequence: parameters and intermediates up to the final
+    // byte; the Linux console's ESC [ [ x takes one more.
+    if (c < 0x20 || c > 0x7E || sequenceLength_ >= kLongestSequence) {
+        state_ = State::kPlain;  // not a sequence after all: drop what was read
+        return false;
+    }
+    if (c == '[' && sequenceLength_ == 0) {
+        state_ = State::kInSs3;
+        return true;
+    }
+    ++sequenceLength_;
+    if (c >= 0x40) {
+        state_ = State::kPlain;
+    }
+    return true;
+}
+
+void KeyDecoder::plainCharacter(std::uint32_t c) {
+    if (c == kKeyEscape) {
         state_ = State::kAfterEscape;
         return;
     }
-    if (c == '\r' || c == '\n') {
-        keys_.push_back(oneCharacter(kEnter));
-        return;
-    }
-    if (c == static_cast<std::uint32_t>(eraseByte_)) {
-        keys_.push_back(oneCharacter(kBackspace));
-        return;
-    }
-    if (c == kBackspace || c == kCtrlBackspace) {
-        keys_.push_back(oneCharacter(kCtrlBackspace));  // the other erase byte
-        return;
-    }
-    if (c == 0) {
-        return;  // Ctrl+Space: no one-character form
-    }
-    if (c < 128) {
-        keys_.push_back(oneCharacter(c));
-        return;
-    }
-    int code = unicodeToCp437(static_cast<char32_t>(c));
-    if (code < 0) {
-        code = smallFormOf(c);
-    }
-    if (code > 0) {
+    if (const int code = keyByte(c); code > 0) {
         keys_.push_back(oneCharacter(static_cast<std::uint32_t>(code)));
     }
 }
 
+int KeyDecoder::keyByte(std::uint32_t c) const {
+    if (c == '\r' || c == '\n') {
+        return kKeyEnter;
+    }
+    if (c == static_cast<std::uint32_t>(eraseByte_)) {
+        return kKeyBackspace;
+    }
+    if (c == kKeyBackspace || c == kKeyCtrlBackspace) {
+        return kKeyCtrlBackspace;  // the other erase byte
+    }
+    if (c < 128) {
+        return static_cast<int>(c);  // 0, Ctrl+Space, has no one-character form
+    }
+    const int code = unicodeToCp437(static_cast<char32_t>(c));
+    return code >= 0 ? code : smallFormOf(c);
+}
+
 void KeyDecoder::idle() {
     if (state_ == State::kAfterEscape) {
-        keys_.push_back(oneCharacter(kEscape));
+        keys_.push_back(oneCharacter(kKeyEscape));
     }
     state_ = State::kPlain;
 }

@@ -59,23 +59,26 @@ class KeyDecoder {
     std::size_t pendingKeys() const { return keys_.size(); }
     // True while an Escape, an unknown sequence or a UTF-8 character is
     // only partly read.
-    bool midSequence() const { return state_ != State::kPlain || utf8Missing_ > 0; }
+    bool midSequence() const { return state_ != State::kPlain || !utf8Pending_.empty(); }
 
   private:
     enum class State { kPlain, kAfterEscape, kInCsi, kInSs3 };
     void byte(std::uint8_t value);
     void character(std::uint32_t codePoint);
+    // Whether the Escape or sequence being read takes the character; when
+    // it does not, the state is plain again.
+    bool continuesSequence(std::uint32_t codePoint);
+    bool afterEscape(std::uint32_t codePoint);
+    bool inCsi(std::uint32_t codePoint);
+    void plainCharacter(std::uint32_t codePoint);
+    // The one-byte key a character stands for, 0 or less for none.
+    int keyByte(std::uint32_t codePoint) const;
 
     int eraseByte_;
     State state_ = State::kPlain;
     int sequenceLength_ = 0;
-    // The UTF-8 character being put together: its bits so far, the bytes
-    // still missing and the range the next one must fall in (which rules
-    // out overlong forms, surrogates and code points beyond U+10FFFF).
-    std::uint32_t utf8CodePoint_ = 0;
-    int utf8Missing_ = 0;
-    std::uint8_t utf8Low_ = 0x80;
-    std::uint8_t utf8High_ = 0xBF;
+    // The bytes of a UTF-8 character read so far, a good start of one.
+    std::string utf8Pending_;
     std::unordered_map<int, std::string> aliases_;
     std::deque<std::string> keys_;
 };
