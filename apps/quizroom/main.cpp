@@ -60,58 +60,81 @@ std::optional<int> volumeFrom(const std::string& text) {
     return volume <= qr::kFullVolume ? std::optional<int>(volume) : std::nullopt;
 }
 
+// One option as given, with its value for those that take one.
+struct Option {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+// The option at argv[i]; its value after "=" or, for an option that takes
+// one, as the next word (i then moves on to it). Null, and told, when a
+// value is missing or not wanted.
+std::optional<Option> readOption(int argc, char** argv, int& i) {
+    Option option{argv[i], std::nullopt};
+    if (const auto equals = option.name.find('=');
+        option.name.rfind("--", 0) == 0 && equals != std::string::npos) {
+        option.value = option.name.substr(equals + 1);
+        option.name.erase(equals);
+    }
+    const std::string& name = option.name;
+    const bool takesValue = name == "--audio-out" || name == "--data-prefix" || name == "--volume";
+    if (takesValue && !option.value) {
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "quizroom: %s needs a value\n", name.c_str());
+            return std::nullopt;
+        }
+        option.value = argv[++i];
+    }
+    if (!takesValue && option.value) {
+        std::fprintf(stderr, "quizroom: %s takes no value\n", name.c_str());
+        return std::nullopt;
+    }
+    return option;
+}
+
+// Puts one option into the command line; false, and told, for an unknown
+// option or a wrong value.
+bool apply(const Option& option, CommandLine& line) {
+    const std::string& name = option.name;
+    if (name == "--help") {
+        line.help = true;
+    } else if (name == "--version") {
+        line.version = true;
+    } else if (name == "--mute") {
+        line.sound.mute = true;
+    } else if (name == "--audio-out") {
+        if (option.value->empty()) {
+            std::fprintf(stderr, "quizroom: --audio-out needs a file name\n");
+            return false;
+        }
+        line.sound.wavPath = *option.value;
+    } else if (name == "--volume") {
+        const std::optional<int> volume = volumeFrom(*option.value);
+        if (!volume) {
+            std::fprintf(stderr,
+                         "quizroom: --volume takes a whole number from 0 to 100, not '%s'\n",
+                         option.value->c_str());
+            return false;
+        }
+        line.sound.volume = *volume;
+    } else if (name == "--spanish-keyboard") {
+        line.spanishKeyboard = true;
+    } else if (name == "--data-prefix") {
+        line.dataPrefix = *option.value;
+    } else {
+        std::fprintf(stderr, "quizroom: unknown option %s\n", name.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Null when the command line is wrong. Options take their value as the next
 // word or after "=".
 std::optional<CommandLine> parse(int argc, char** argv) {
     CommandLine line;
     for (int i = 1; i < argc; ++i) {
-        std::string word = argv[i];
-        std::optional<std::string> value;
-        if (const auto equals = word.find('=');
-            word.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = word.substr(equals + 1);
-            word.erase(equals);
-        }
-        const bool takesValue =
-            word == "--audio-out" || word == "--data-prefix" || word == "--volume";
-        if (takesValue && !value) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "quizroom: %s needs a value\n", word.c_str());
-                return std::nullopt;
-            }
-            value = argv[++i];
-        }
-        if (!takesValue && value) {
-            std::fprintf(stderr, "quizroom: %s takes no value\n", word.c_str());
-            return std::nullopt;
-        }
-        if (word == "--help") {
-            line.help = true;
-        } else if (word == "--version") {
-            line.version = true;
-        } else if (word == "--mute") {
-            line.sound.mute = true;
-        } else if (word == "--audio-out") {
-            if (value->empty()) {
-                std::fprintf(stderr, "quizroom: --audio-out needs a file name\n");
-                return std::nullopt;
-            }
-            line.sound.wavPath = *value;
-        } else if (word == "--volume") {
-            const std::optional<int> volume = volumeFrom(*value);
-            if (!volume) {
-                std::fprintf(stderr,
-                             "quizroom: --volume takes a whole number from 0 to 100, not '%s'\n",
-                             value->c_str());
-                return std::nullopt;
-            }
-            line.sound.volume = *volume;
-        } else if (word == "--spanish-keyboard") {
-            line.spanishKeyboard = true;
-        } else if (word == "--data-prefix") {
-            line.dataPrefix = *value;
-        } else {
-            std::fprintf(stderr, "quizroom: unknown option %s\n", word.c_str());
+        const std::optional<Option> option = readOption(argc, argv, i);
+        if (!option || !apply(*option, line)) {
             return std::nullopt;
         }
     }

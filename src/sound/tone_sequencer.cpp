@@ -24,7 +24,7 @@ double polyBlep(double t, double step) {
 
 ToneSequencer::ToneSequencer(int sampleRate, int volume)
     : rate_(sampleRate),
-      peak_(kAmplitude * std::clamp(volume, 0, kFullVolume) / static_cast<double>(kFullVolume)),
+      peak_(static_cast<double>(kAmplitude) * std::clamp(volume, 0, kFullVolume) / kFullVolume),
       ramp_(std::max<std::int64_t>(1, samples(kRampSeconds))),
       shortestBurst_(samples(kShortestBurstSeconds)) {}
 
@@ -151,10 +151,13 @@ float ToneSequencer::next() {
     }
     // Each sample covers [at, at + 1): fade in from the start and out to the
     // end (or from a cut), meeting in a triangle when a note is shorter.
+    // Sample counts stay far below 2^53, so they are exact as doubles.
     const double ramp = static_cast<double>(ramp_);
-    double gain = std::min({1.0, (at - s.start + 0.5) / ramp, (s.end - at - 0.5) / ramp});
+    const auto asDouble = [](std::int64_t count) { return static_cast<double>(count); };
+    double gain =
+        std::min({1.0, (asDouble(at - s.start) + 0.5) / ramp, (asDouble(s.end - at) - 0.5) / ramp});
     if (cue.cut >= 0) {
-        gain = std::min(gain, (cue.cut + ramp_ - at - 0.5) / ramp);
+        gain = std::min(gain, (asDouble(cue.cut + ramp_ - at) - 0.5) / ramp);
     }
     if (gain <= 0) {
         return 0.0f;
