@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sound/signal_analysis.h"
+#include "sound/wav_file.h"
 #include "sound/wav_sound.h"
 #include "sound/wav_writer.h"
 
@@ -24,51 +25,8 @@ namespace qr {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::uint32_t get32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-std::uint16_t get16(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
-
-struct WavFile {
-    std::string problem;  // empty when the file is a valid 16-bit mono WAV
-    std::uint32_t rate = 0;
-    std::vector<std::int16_t> samples;
-};
-
-WavFile readWav(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), {}};
-    WavFile wav;
-    auto fail = [&](std::string why) {
-        wav.problem = why + " (file of " + std::to_string(b.size()) + " bytes)";
-        return wav;
-    };
-    if (b.size() < kWavHeaderBytes) {
-        return fail("shorter than a header");
-    }
-    if (std::memcmp(&b[0], "RIFF", 4) || std::memcmp(&b[8], "WAVEfmt ", 8) ||
-        std::memcmp(&b[36], "data", 4)) {
-        return fail("chunk names wrong");
-    }
-    if (get32(b, 4) != b.size() - 8) {
-        return fail("RIFF size " + std::to_string(get32(b, 4)));
-    }
-    if (get32(b, 40) != b.size() - kWavHeaderBytes) {
-        return fail("data size " + std::to_string(get32(b, 40)));
-    }
-    if (get32(b, 16) != 16 || get16(b, 20) != 1 || get16(b, 22) != 1 || get16(b, 34) != 16 ||
-        get16(b, 32) != 2 || get32(b, 28) != 2 * get32(b, 24)) {
-        return fail("not 16-bit mono PCM");
-    }
-    wav.rate = get32(b, 24);
-    for (std::size_t at = kWavHeaderBytes; at + 1 < b.size(); at += 2) {
-        wav.samples.push_back(static_cast<std::int16_t>(get16(b, at)));
-    }
-    return wav;
-}
+using testing::readWav;
+using testing::WavFile;
 
 class Wav : public ::testing::Test {
   protected:
@@ -198,30 +156,6 @@ TEST_F(Wav, AFileSizeLimitEndsTheFileWhichStaysValid) {
     EXPECT_LE(fs::file_size(path), kLimit);
     EXPECT_EQ(wav.samples.size(), (kLimit - kWavHeaderBytes) / (2 * 480) * 480)
         << "every whole block that fitted, and nothing of the one that did not";
-}
-
-TEST_F(Wav, TheFileDeviceWritesWhatIsPlayedAsItPlays) {
-    const fs::path path = file("game.wav");
-    std::string error;
-    auto device = WavFileSound::open(path, error);
-    ASSERT_NE(device, nullptr) << error;
-    device->playMusic("MBT120L16O3A");  // 0.109375 s of 440 Hz
-    // Real time passes here; a second of file holds the note even when this
-    // process is slow to queue it.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (fs::file_size(path) < kWavHeaderBytes + 2 * 48000 &&
-           std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    device.reset();
-    const WavFile wav = readWav(path);
-    ASSERT_EQ(wav.problem, "");
-    EXPECT_EQ(wav.rate, 48000u);
-    std::vector<float> samples(wav.samples.begin(), wav.samples.end());
-    const auto spans = testing::soundingSpans(samples);
-    ASSERT_EQ(spans.size(), 1u);
-    EXPECT_NEAR(static_cast<double>(spans[0].end - spans[0].first), 0.109375 * 48000, 2);
-    EXPECT_NEAR(testing::pitch(samples, spans[0], 48000), 440, 0.2);
 }
 
 }  // namespace
