@@ -112,8 +112,8 @@ bool countdownPass(Game& game, Countdown& countdown) {
     }
     if (static_cast<long>(std::trunc(remaining)) == kWarningSecond && !countdown.warned) {
         // Every pass of this second starts the tick and every poll stops it
-        // again; the device sounds those bursts itself, at the pace of a loop
-        // that never waits, so the editor need not run one.
+        // again; the device sounds those bursts itself, as they came when
+        // the passes ran back to back, so the editor need not run them.
         warningBursts(game.sound, remaining - kWarningSecond);
         countdown.warned = true;
     }

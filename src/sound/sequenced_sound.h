@@ -24,7 +24,8 @@ inline constexpr double kMaxToneTicks = 65535.0;
 class SequencedSound : public SoundDevice {
   public:
     // blockSamples: how many samples the output takes at a time, which
-    // paces the warning's bursts as a loop that polls without pause would.
+    // paces the warning's bursts as they came when the game restarted the
+    // tick on every pass.
     explicit SequencedSound(int sampleRate = kSampleRate, int blockSamples = 512,
                             int volume = kFullVolume);
 

@@ -18,9 +18,9 @@ class SoundDevice {
     virtual void playTone(double frequency, double ticks) = 0;
     virtual void beep() = 0;
     // For the given seconds, the rapid bursts that a loop polling the
-    // keyboard without a pause makes when it starts a one-tick tone on every
-    // pass and stops it after every poll: one short burst per block of the
-    // output. Stopping the tone does not end them (the loop's own stops are
+    // keyboard makes when it starts a one-tick tone on every pass and stops
+    // it after every poll: the tone started afresh at every block the output
+    // takes. Stopping the tone does not end them (the loop's own stops are
     // part of the sound); 0 seconds ends them.
     virtual void playBursts(double frequency, double seconds) = 0;
 };

@@ -54,15 +54,24 @@ std::uint64_t ToneSequencer::queueTone(double frequency, double seconds) {
 
 std::uint64_t ToneSequencer::queueBursts(double frequency, double seconds, std::int64_t period) {
     const std::int64_t length = samples(seconds);
-    // A burst is what a tone cut at once still sounds: the shortest burst
-    // and its fade.
-    const std::int64_t burst = shortestBurst_ + ramp_;
-    if (!(frequency > 0) || !std::isfinite(frequency) || length <= 0 || period <= burst) {
+    if (!(frequency > 0) || !std::isfinite(frequency) || length <= 0 ||
+        period <= shortestBurst_ + 2 * ramp_) {
         return 0;
     }
-    Cue cue{0, Kind::kBursts, {}, length};
-    for (std::int64_t start = 0; start < length; start += period) {
-        cue.segments.push_back({start, std::min(start + burst, length), frequency});
+    // The first pass's tick is stopped before the output takes a block, as
+    // short as a stopped tone can be. From then on each tick is stopped
+    // right after the block it started in has been taken, and fades out
+    // while the next, queued behind it, waits to start; the last is stopped
+    // as the time is up.
+    Cue cue{0, Kind::kBursts, {}, length + ramp_};
+    const std::int64_t first = std::min(shortestBurst_, length) + ramp_;
+    cue.segments.push_back({0, first, frequency});
+    for (std::int64_t block = 0; block * period < length; ++block) {
+        const std::int64_t start = block == 0 ? first : block * period + ramp_;
+        const std::int64_t end = std::min((block + 1) * period, length) + ramp_;
+        if (start < end) {
+            cue.segments.push_back({start, end, frequency});
+        }
     }
     return push(std::move(cue));
 }

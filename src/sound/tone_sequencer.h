@@ -37,10 +37,11 @@ class ToneSequencer {
     // finished(), or 0 when nothing was queued (queue full, nothing to play).
     std::uint64_t queueMusic(const Music& music);
     std::uint64_t queueTone(double frequency, double seconds);
-    // Short bursts of the tone for the given time, one every period samples,
-    // each as long as a tone stopped the moment it started: the sound of a
-    // loop that starts a tone on every pass and stops it after every poll,
-    // faster than the output takes its blocks.
+    // The tone for the given time, started afresh every period samples: the
+    // sound of a loop that starts a tone on every pass and stops it after
+    // every poll, when the output takes a block (period samples) while a pass
+    // waits for its poll. Each start plays until the stop after the next
+    // block, so the bursts join with a fade out and in between them.
     std::uint64_t queueBursts(double frequency, double seconds, std::int64_t period);
     // Cuts the tone that is sounding and drops the tones still waiting;
     // music and bursts are left alone and what was queued behind the tones

@@ -164,6 +164,33 @@ TEST(SequencedSound, TheVolumeScalesEverySampleLinearly) {
     }
 }
 
+TEST(SequencedSound, TheWarningsBurstsFollowTheOutputsBlocksAndOutlastTheToneOffs) {
+    for (const int block : {480, 512}) {
+        SequencedSound sound(kSampleRate, block);
+        openingTune(sound);  // background mode, as in the game
+        std::vector<float> tune(std::llround(8.175 * kSampleRate));
+        sound.render(std::span<float>(tune));
+        warningBursts(sound, 0.5);
+        std::vector<float> samples(kSampleRate);
+        for (std::size_t at = 0; at < samples.size(); at += static_cast<std::size_t>(block)) {
+            toneOff(sound);  // every poll of the editor
+            sound.render(std::span<float>(samples).subspan(
+                at, std::min<std::size_t>(static_cast<std::size_t>(block), samples.size() - at)));
+        }
+        std::vector<std::size_t> restarts;
+        for (std::size_t i = 200; i < samples.size(); ++i) {
+            if (samples[i] == 0.0f && samples[i - 1] != 0.0f) {
+                restarts.push_back(i);
+            }
+        }
+        ASSERT_GE(restarts.size(), 2u) << block;
+        EXPECT_EQ(restarts[1] - restarts[0], static_cast<std::size_t>(block));
+        const auto spans = soundingSpans(samples);
+        ASSERT_EQ(spans.size(), 1u) << block;
+        EXPECT_NEAR(static_cast<double>(spans[0].end), 0.5 * kSampleRate, 50) << block;
+    }
+}
+
 TEST(SequencedSound, SixteenBitSamplesFollowTheFloatOnesAndClip) {
     const std::vector<float> in = {0.0f, 0.25f, -0.25f, 1.0f, -1.0f, 3.0f, -3.0f};
     std::vector<std::int16_t> out(in.size());

@@ -190,10 +190,11 @@ TEST(ToneSequencer, StoppingDropsQueuedTonesButNotMusic) {
     expectHeard(listen(rest), {{0, 0.4375, 440}});
 }
 
-// The warning second as a loop that never waits sounded it: every pass
-// starts the tick and stops it after its poll, many passes to each block the
-// output takes, so each block begins with one burst as short as a stopped
-// tone can be. The bursts the sequencer makes by itself must be those samples.
+// The warning second as the game used to sound it: every pass of its loop
+// starts the tick and stops it after its poll, and as each pass spent its
+// time waiting for that poll, the output took each block while a tick was
+// started and not yet stopped. The bursts the sequencer makes by itself must
+// be those samples.
 TEST(ToneSequencer, BurstsSoundAsATickStartedAndStoppedOnEveryPass) {
     constexpr std::size_t kBlock = 512;
     constexpr int kBlocks = 94;  // one second
@@ -204,11 +205,16 @@ TEST(ToneSequencer, BurstsSoundAsATickStartedAndStoppedOnEveryPass) {
     std::vector<float> byBursts;
     std::vector<float> block(kBlock);
     for (int b = 0; b < kBlocks + 2; ++b) {
-        for (int pass = 0; pass < 5 && b < kBlocks; ++pass) {
+        const bool warning = b < kBlocks;
+        for (int pass = 0; pass < 4 && warning; ++pass) {
             passes.queueTone(2068, kTick);
             passes.stopTones();
         }
+        if (warning) {
+            passes.queueTone(2068, kTick);  // the pass whose poll the block falls in
+        }
         passes.render(block);
+        passes.stopTones();
         byPasses.insert(byPasses.end(), block.begin(), block.end());
         bursts.render(block);
         byBursts.insert(byBursts.end(), block.begin(), block.end());
@@ -216,38 +222,48 @@ TEST(ToneSequencer, BurstsSoundAsATickStartedAndStoppedOnEveryPass) {
     ASSERT_EQ(byBursts.size(), byPasses.size());
     std::size_t differing = 0;
     for (std::size_t i = 0; i < byPasses.size(); ++i) {
-        differing += std::abs(byPasses[i] - byBursts[i]) > 1e-6f;
+        if (std::abs(byPasses[i] - byBursts[i]) > 1e-6f && differing++ < 5) {
+            ADD_FAILURE() << "sample " << i << ": " << byPasses[i] << " by the passes, "
+                          << byBursts[i] << " by the bursts";
+        }
     }
     EXPECT_EQ(differing, 0u);
 
-    // As heard: a burst at the start of every block, at the tick's pitch,
-    // sounding for 3 ms of its 10.7.
+    // As heard: the tone for the whole second at its pitch, started afresh
+    // (its wave's first sample, on the edge, is zero) once the first pass's
+    // burst is cut, then a fade after every block; silent once the second is over.
     const auto spans = soundingSpans(byBursts, 24);
-    ASSERT_EQ(spans.size(), static_cast<std::size_t>(kBlocks));
-    std::size_t sounding = 0;
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        // (A wave's first sample, on its edge, is zero.)
-        EXPECT_NEAR(static_cast<double>(spans[i].first), static_cast<double>(i * kBlock), 1)
-            << "burst " << i;
-        sounding += spans[i].end - spans[i].first;
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(spans[0].end), kBlocks * kBlock + 48.0, 2);
+    EXPECT_NEAR(pitch(byBursts, spans[0], kRate), 2068, 2068 * 0.01);
+    std::vector<std::size_t> restarts;
+    for (std::size_t i = 1; i < spans[0].end; ++i) {
+        if (byBursts[i] == 0.0f) {
+            restarts.push_back(i);
+        }
     }
-    const double burst = ToneSequencer::kShortestBurstSeconds + ToneSequencer::kRampSeconds;
-    EXPECT_NEAR(static_cast<double>(sounding) / kBlocks, burst * kRate, 2);
-    EXPECT_NEAR(pitch(byBursts, spans[40], kRate), 2068, 2068 * 0.01);
+    ASSERT_EQ(restarts.size(), static_cast<std::size_t>(kBlocks));
+    EXPECT_EQ(restarts[0], 96u + 48u) << "the first pass's burst: 2 ms and the fade";
+    for (std::size_t k = 1; k < restarts.size(); ++k) {
+        EXPECT_EQ(restarts[k], k * kBlock + 48) << "restart " << k;
+    }
     EXPECT_FALSE(bursts.busy());
 }
 
 TEST(ToneSequencer, BurstsOutlastTheTonesStopsAndEndWhenStoppedThemselves) {
     ToneSequencer sequencer;
     sequencer.queueBursts(2068, 1.0, 480);
-    auto samples = render(sequencer, 0.1);
+    render(sequencer, 0.1);
     sequencer.stopTones();  // the polls' stops belong to the sound
-    auto more = render(sequencer, 0.105);
-    samples.insert(samples.end(), more.begin(), more.end());
-    EXPECT_EQ(soundingSpans(samples, 24).size(), 21u);
-    sequencer.stopBursts();  // the entry ended, between two bursts
+    auto more = render(sequencer, 0.1);
+    ASSERT_EQ(soundingSpans(more, 24).size(), 1u);
+    EXPECT_EQ(soundingSpans(more, 24)[0].end, more.size()) << "sounding on";
+    sequencer.stopBursts();  // the entry ended
     more = render(sequencer, 0.5);
-    EXPECT_TRUE(soundingSpans(more, 24).empty());
+    const auto tail = soundingSpans(more, 24);
+    ASSERT_EQ(tail.size(), 1u);
+    EXPECT_NEAR(static_cast<double>(tail[0].end), ToneSequencer::kRampSeconds * kRate, 2)
+        << "only the fade is left";
     EXPECT_FALSE(sequencer.busy());
 }
 
