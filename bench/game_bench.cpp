@@ -1,11 +1,12 @@
-// The real game on a pseudo-terminal of its own, measured from outside:
-// start-up time to the first frame, CPU share of one core while the title
-// ticker runs and while a timed answer waits, bytes written per ticker step
-// against the least possible and against a full repaint, the delay from a
-// key reaching the terminal to its echo, and peak memory. The game is
-// driven by the texts it writes; nothing here is a pass or fail.
+// The real game on a pseudo-terminal of its own, measured from outside and
+// played through one whole game: for every kind of wait, how often the game
+// wakes up (voluntary context switches, from /proc) and its CPU share of one
+// core, each beside the least the wait needs; the bytes of a countdown
+// update and of a ticker step beside the least possible; the delay from a
+// key reaching the terminal to its echo; start-up and peak memory. The game
+// is driven by the texts it writes; nothing here is a pass or fail.
 //
-//   game_bench path/to/quizroom [seconds per CPU measurement, default 5] [TERM]
+//   game_bench path/to/quizroom [seconds per wait measured, default 5] [TERM]
 
 #include <poll.h>
 #include <pty.h>
@@ -23,6 +24,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,19 +39,32 @@ double now() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// CPU time of every thread of the process, in seconds, from the scheduler's
-// nanosecond counts (finer than the clock ticks of /proc/PID/stat).
-double cpuSeconds(pid_t pid) {
-    double total = 0;
+// What the game's threads have used so far: CPU time from the scheduler's
+// nanosecond counts (finer than the clock ticks of /proc/PID/stat), and the
+// times they went to sleep of their own accord, one per wake-up.
+struct Usage {
+    double cpuSeconds = 0;
+    long long wakeUps = 0;
+};
+
+Usage usageOf(pid_t pid) {
+    Usage usage;
     std::error_code error;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream in(task.path() / "schedstat");
+        std::ifstream schedstat(task.path() / "schedstat");
         unsigned long long ns = 0;
-        in >> ns;
-        total += static_cast<double>(ns) * 1e-9;
+        schedstat >> ns;
+        usage.cpuSeconds += static_cast<double>(ns) * 1e-9;
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                usage.wakeUps += std::atoll(line.c_str() + line.find(':') + 1);
+            }
+        }
     }
-    return total;
+    return usage;
 }
 
 // Everything the game wrote, with the time each read came in.
@@ -90,7 +105,7 @@ struct Terminal {
             const std::size_t at = transcript.find(text, from);
             if (at != std::string::npos)
                 return at + text.size();
-            if (now() >= until || !pump(0.02))
+            if (now() >= until || !pump(0.005))
                 return std::string::npos;
         }
     }
@@ -112,20 +127,55 @@ struct Terminal {
     std::exit(1);
 }
 
+std::size_t expect(Terminal& t, const std::string& text, std::size_t from, double timeout = 30.0) {
+    const std::size_t at = t.waitFor(text, from, timeout);
+    if (at == std::string::npos)
+        giveUp(text, t);
+    return at;
+}
+
 // Waits for a prompt, gives the game a moment to flush the keys typed
 // ahead (it throws those away), then types.
 std::size_t answer(Terminal& t, const std::string& prompt, std::size_t from,
                    const std::string& keys) {
-    const std::size_t at = t.waitFor(prompt, from);
-    if (at == std::string::npos)
-        giveUp(prompt, t);
+    const std::size_t at = expect(t, prompt, from);
     t.pump(0.4);
     t.send(keys);
     return at;
 }
 
-// Bytes written per ticker step if only the changed cells were sent, with
-// one cursor move to the first of them; the mean over the ticker's cycle.
+// The output from a time on, split where it pauses: one burst per update.
+std::vector<std::size_t> burstsBetween(const Terminal& t, double from, double to) {
+    std::vector<std::size_t> bursts;
+    double last = -1;
+    for (std::size_t i = 0; i < t.reads.size(); ++i) {
+        const auto& r = t.reads[i];
+        if (r.time < from || r.time >= to)
+            continue;
+        const std::size_t bytes = r.end - (i == 0 ? 0 : t.reads[i - 1].end);
+        if (last < 0 || r.time - last > 0.03) {
+            bursts.push_back(bytes);
+        } else {
+            bursts.back() += bytes;
+        }
+        last = r.time;
+    }
+    return bursts;
+}
+
+double mean(const std::vector<std::size_t>& values) {
+    double total = 0;
+    for (std::size_t v : values) total += static_cast<double>(v);
+    return values.empty() ? 0 : total / static_cast<double>(values.size());
+}
+
+// The cursor put on a cell as terminals take it: ESC [ row ; column H.
+std::size_t moveBytes(int row, int column) {
+    return 4 + std::to_string(row).size() + std::to_string(column).size();
+}
+
+// Bytes per ticker step if only the changed cells were sent, with one move
+// to the first of them; the mean over the ticker's cycle.
 double leastTickerBytes() {
     const auto& texts = qr::storedTexts();
     std::string notice;
@@ -146,40 +196,39 @@ double leastTickerBytes() {
             }
         }
         if (first > 0) {
-            bytes += std::to_string(first).size() + 6;  // ESC [ 2 3 ; <column> H
+            bytes += moveBytes(23, first);
         }
         total += static_cast<double>(bytes);
     }
     return total / static_cast<double>(period);
 }
 
-// The output from a time on, split where it pauses: one burst per frame.
-std::vector<std::size_t> burstsFrom(const Terminal& t, double from) {
-    std::vector<std::size_t> bursts;
-    double last = -1;
-    for (std::size_t i = 0; i < t.reads.size(); ++i) {
-        const auto& r = t.reads[i];
-        if (r.time < from)
-            continue;
-        const std::size_t bytes = r.end - (i == 0 ? 0 : t.reads[i - 1].end);
-        if (last < 0 || r.time - last > 0.04) {
-            bursts.push_back(bytes);
-        } else {
-            bursts.back() += bytes;
+// Bytes per countdown update if only the changed characters were sent: a
+// move to the first, the characters up to the last, and the move back to
+// the answer field (empty, at row 21, column 30); the mean over the tenths
+// of a timed answer.
+double leastCountdownBytes(int limit) {
+    double total = 0;
+    int updates = 0;
+    char shown[8];
+    std::snprintf(shown, sizeof shown, "%2d.%d", limit, 0);
+    for (int tenths = limit * 10 - 1; tenths >= 2; --tenths) {
+        char next[8];
+        std::snprintf(next, sizeof next, "%2d.%d", tenths / 10, tenths % 10);
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < 4; ++i) {
+            if (shown[i] != next[i]) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
         }
-        last = r.time;
+        total +=
+            static_cast<double>(moveBytes(10, 55 + first) + (last - first + 1) + moveBytes(21, 30));
+        ++updates;
+        std::memcpy(shown, next, sizeof shown);
     }
-    return bursts;
-}
-
-std::size_t bytesBetween(const Terminal& t, double from, double to) {
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < t.reads.size(); ++i) {
-        if (t.reads[i].time >= from && t.reads[i].time < to) {
-            bytes += t.reads[i].end - (i == 0 ? 0 : t.reads[i - 1].end);
-        }
-    }
-    return bytes;
+    return total / updates;
 }
 
 // Delay from a key written to the terminal to the first output after it,
@@ -213,19 +262,63 @@ std::vector<double> echoDelays(Terminal& t, const std::string& key, int samples)
 
 void printDelays(const char* what, const std::vector<double>& d) {
     if (d.empty()) {
-        std::printf("  %-44s no echo seen\n", what);
+        std::printf("  %-46s no echo seen\n", what);
         return;
     }
-    std::printf("  %-44s median %.2f ms, 95th %.2f ms, max %.2f ms (%zu keys; goal < 5 ms)\n", what,
-                1000 * d[d.size() / 2], 1000 * d[d.size() * 95 / 100], 1000 * d.back(), d.size());
+    std::printf("  %-46s median %.2f ms, worst %.2f ms over %zu keys (goal: worst < 5 ms)\n", what,
+                1000 * d[d.size() / 2], 1000 * d.back(), d.size());
 }
 
-double cpuShare(Terminal& t, pid_t pid, double seconds, double& from, double& to) {
-    const double cpu0 = cpuSeconds(pid);
-    from = now();
+struct Window {
+    double from = 0;
+    double to = 0;
+    double wakeUps = 0;  // a second
+    double cpu = 0;      // per cent of one core
+};
+
+Window measure(Terminal& t, pid_t pid, double seconds) {
+    Window w;
+    const Usage before = usageOf(pid);
+    w.from = now();
     t.pump(seconds);
-    to = now();
-    return 100.0 * (cpuSeconds(pid) - cpu0) / (to - from);
+    w.to = now();
+    const Usage after = usageOf(pid);
+    const double wall = w.to - w.from;
+    w.wakeUps = static_cast<double>(after.wakeUps - before.wakeUps) / wall;
+    w.cpu = 100.0 * (after.cpuSeconds - before.cpuSeconds) / wall;
+    return w;
+}
+
+// One line of the table of waits.
+void printWait(const char* what, const Window& w, double least, double goal) {
+    char goalText[32] = "";
+    if (goal >= 0) {
+        std::snprintf(goalText, sizeof goalText, "<= %g", goal);
+    }
+    std::printf("  %-46s %8.1f %7.1f %7s %8.3f %%\n", what, w.wakeUps, least, goalText, w.cpu);
+}
+
+constexpr double kTickerLeast = 1 / 0.15;  // one step a pause
+constexpr double kTenthsLeast = 10.0;      // one update a tenth
+
+// A bank of fifteen questions, all answered AGUA: enough for one player's game.
+std::string writeBank() {
+    char dirTemplate[] = "/tmp/qr-bench-XXXXXX";
+    if (mkdtemp(dirTemplate) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    const std::string bank = std::string(dirTemplate) + "/";
+    std::ofstream(bank + "NUMMAX") << "15\n";
+    std::ofstream records(bank + "PREGUNTA", std::ios::binary);
+    for (int k = 1; k <= 15; ++k) {
+        std::string question = "0 PREGUNTA DE PRUEBA " + std::to_string(k);
+        question.resize(82, ' ');
+        std::string answer = "AGUA";
+        answer.resize(20, ' ');
+        records << question << answer;
+    }
+    return bank;
 }
 
 }  // namespace
@@ -238,25 +331,7 @@ int main(int argc, char** argv) {
     const std::string game = argv[1];
     const double seconds = argc > 2 ? std::atof(argv[2]) : 5.0;
     const char* term = argc > 3 ? argv[3] : "xterm-256color";
-
-    // A bank of fifteen questions, enough for one player's game.
-    char dirTemplate[] = "/tmp/qr-bench-XXXXXX";
-    if (mkdtemp(dirTemplate) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string bank = std::string(dirTemplate) + "/";
-    std::ofstream(bank + "NUMMAX") << "15\n";
-    {
-        std::ofstream records(bank + "PREGUNTA", std::ios::binary);
-        for (int k = 1; k <= 15; ++k) {
-            std::string question = "0 PREGUNTA DE PRUEBA " + std::to_string(k);
-            question.resize(82, ' ');
-            std::string answer = "AGUA";
-            answer.resize(20, ' ');
-            records << question << answer;
-        }
-    }
+    const std::string bank = writeBank();
 
     winsize size{};
     size.ws_row = 25;
@@ -275,15 +350,13 @@ int main(int argc, char** argv) {
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    std::printf("game_bench: %s, TERM=%s, 80x25 pseudo-terminal, %.1f s per CPU measurement\n",
+    std::printf("game_bench: %s, TERM=%s, 80x25 pseudo-terminal, %.1f s per wait measured\n",
                 game.c_str(), term, seconds);
 
     // Start-up: the first byte, then the first row of the company name.
     while (t.transcript.empty() && now() - started < 10) t.pump(0.001);
     const double firstByte = t.reads.empty() ? 0 : t.reads.front().time - started;
-    const std::size_t art = t.waitFor("\xE2\x96\x80", 0, 10);  // the upper block
-    if (art == std::string::npos)
-        giveUp("the first frame", t);
+    const std::size_t art = expect(t, "\xE2\x96\x80", 0, 10);  // the upper block
     double firstFrame = 0;
     for (const auto& r : t.reads) {
         if (r.end >= art) {
@@ -291,88 +364,139 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    std::printf("  %-44s %.1f ms to the first byte, %.1f ms to the first frame\n", "start-up",
+    std::printf("  %-46s %.1f ms to the first byte, %.1f ms to the first frame\n", "start-up",
                 1000 * firstByte, 1000 * firstFrame);
 
+    std::printf("\n  %-46s %8s %7s %7s %10s\n", "wait (wake-ups a second; CPU)", "wake-ups",
+                "least", "goal", "CPU");
     // The title: the ticker runs until a key.
-    const std::size_t title = t.waitFor("PARA EMPEZAR", 0, 30);
-    if (title == std::string::npos)
-        giveUp("the title", t);
+    expect(t, "PARA EMPEZAR", 0);
     t.pump(1.0);
-    double from = 0, to = 0;
-    const double titleCpu = cpuShare(t, child, seconds, from, to);
-    std::printf("  %-44s %.2f %% of one core (goal < 1 %%)\n", "CPU, title ticker running",
-                titleCpu);
+    const Window ticker = measure(t, child, seconds);
+    printWait("title ticker (a step every 0.15 s)", ticker, kTickerLeast, 7);
     // A whole cycle of the notice, 104 steps, for the bytes per step.
     const double cycleStart = now();
     std::vector<std::size_t> steps;
     while (steps.size() <= 104 && now() - cycleStart < 30) {
         t.pump(0.1);
-        steps = burstsFrom(t, cycleStart);
+        steps = burstsBetween(t, cycleStart, now());
     }
     steps.resize(std::min<std::size_t>(steps.size(), 104));
-    std::size_t tickerBytes = 0;
-    for (std::size_t b : steps) tickerBytes += b;
-    const double least = leastTickerBytes();
-    const double perStep = steps.empty() ? 0 : static_cast<double>(tickerBytes) / steps.size();
-    std::printf("  %-44s %.1f bytes (%zu to %zu over %zu steps)\n", "bytes per ticker step",
-                perStep, *std::min_element(steps.begin(), steps.end()),
-                *std::max_element(steps.begin(), steps.end()), steps.size());
-    std::printf("  %-44s %.1f bytes: %.2f times that (goal within 1.5)\n",
-                "  least possible (changed cells, one move)", least, perStep / least);
     // A full repaint: the game redraws everything after a resize.
     t.resize(81, 25);
     t.pump(0.5);
     const double repaintStart = now();
     t.resize(80, 25);
-    t.pump(0.1);
-    const std::size_t repaint = bytesBetween(t, repaintStart, now());
-    std::printf("  %-44s %zu bytes: a ticker step is %.1f %% of it\n",
-                "full repaint of the title screen", repaint, 100.0 * perStep / repaint);
+    t.pump(0.2);
+    const std::vector<std::size_t> repaint = burstsBetween(t, repaintStart, now());
 
-    // Setup, typed as a player would; the echo delay at the name prompt.
-    t.pump(0.5);
+    // Setup, typed as a player would, with its untimed waits measured.
     std::size_t at = answer(t, "PARA EMPEZAR", 0, " ");
-    at = answer(t, "TIPEE EL NUMERO", at, "1\r");
-    at = answer(t, "SI ES CORRECTO", at, "s");
-    at = t.waitFor("(HASTA 10 LETRAS)", at);
-    if (at == std::string::npos)
-        giveUp("the name prompt", t);
+    at = expect(t, "TIPEE EL NUMERO", at);
     t.pump(0.4);
-    std::printf("  %-44s %.2f %% of one core\n", "CPU, name entry waiting (no countdown)",
-                cpuShare(t, child, seconds, from, to));
-    printDelays("key to echo, name entry", echoDelays(t, "Q", 40));
+    printWait("number of players: an entry with no countdown", measure(t, child, seconds), 0, 1);
+    t.send("1\r");
+    at = expect(t, "SI ES CORRECTO", at);
+    t.pump(0.4);
+    printWait("S or N", measure(t, child, seconds), 0, 1);
+    t.send("s");
+    at = expect(t, "(HASTA 10 LETRAS)", at);
+    t.pump(0.4);
+    const std::vector<double> nameEcho = echoDelays(t, "Q", 40);
     t.send("eva\r");
     at = answer(t, "SI ES CORRECTO", at, "s");
-    at = answer(t, "ESCRIBA EL TIEMPO ELEGIDO", at, "60\r");
+    at = answer(t, "ESCRIBA EL TIEMPO ELEGIDO", at, "20\r");
     at = answer(t, "SI ES CORRECTO", at, "s");
     at = answer(t, "ESCRIBA EL NUMERO DE PREGUNTAS", at, "15\r");
     at = answer(t, "TIEMPO APROX", at, "s");
     at = answer(t, "CADA JUGADOR RESPONDERA", at, "s");
     // The summary shows nothing when it starts listening: repeat the yes.
     while (t.waitFor("UNA TECLA", at, 1.5) == std::string::npos) t.send("s");
-    at = answer(t, "UNA TECLA", at, " ");
-    at = t.waitFor("PREGUNTA DE PRUEBA", at);
-    if (at == std::string::npos)
-        giveUp("the question", t);
+
+    // Turn 1: the prompt, the timed answer, its warning second, the praise.
+    at = expect(t, "UNA TECLA", at);
+    t.pump(0.4);
+    printWait("\"press a key\"", measure(t, child, seconds), 0, 1);
+    t.send(" ");
+    at = expect(t, "PREGUNTA DE PRUEBA", at);
+    const double asked = now();  // 20 s to answer from about here
+    t.pump(0.3);
+    const Window timed = measure(t, child, seconds);
+    printWait("timed answer, outside the warning second", timed, kTenthsLeast, 11);
+    const std::vector<std::size_t> updates = burstsBetween(t, timed.from, timed.to);
+    const std::vector<double> answerEcho = echoDelays(t, "Q", 20);
+    // From just before 11 s are left to just before 10: ten tenths change,
+    // and the warning starts.
+    t.pump(asked + 8.95 - now());
+    const Window warning = measure(t, child, 1.0);
+    printWait("timed answer, its warning second", warning, kTenthsLeast + 1, -1);
+    t.send("agua\r");
     t.pump(0.5);
+    printWait("the praise typed, a pause per letter", measure(t, child, 2.0), kTickerLeast, 7);
 
-    // A timed answer waits, the countdown running.
-    const double answerCpu = cpuShare(t, child, seconds, from, to);
-    std::printf("  %-44s %.2f %% of one core (goal < 1 %%), %.0f bytes/s of countdown\n",
-                "CPU, timed answer waiting", answerCpu,
-                static_cast<double>(bytesBetween(t, from, to)) / (to - from));
-    printDelays("key to echo, timed answer", echoDelays(t, "Q", 40));
+    // Turn 2, answered wrong: the closing wait after the right answer shows.
+    at = expect(t, "UNA TECLA", at);
+    t.pump(0.2);
+    t.send(" ");
+    at = expect(t, "PREGUNTA DE PRUEBA", at);
+    t.pump(0.2);
+    t.send("x\r");
+    // The message, five pauses and the right answer take 6.75 s.
+    t.pump(7.2);
+    printWait("after a wrong answer: up to 13.5 s or a key", measure(t, child, seconds), 0, 1);
+    t.send(" ");
 
-    kill(child, SIGTERM);
+    // The other thirteen turns, answered at once.
+    for (int turn = 3; turn <= 15; ++turn) {
+        at = expect(t, "UNA TECLA", at);
+        t.pump(0.1);
+        t.send(" ");
+        at = expect(t, "PREGUNTA DE PRUEBA", at);
+        t.pump(0.1);
+        t.send("agua\r");
+    }
+    at = expect(t, "PARA CONTINUAR PULSE UNA TECLA", at, 60);
+    t.pump(0.5);
+    printWait("results table", measure(t, child, seconds), 0, 1);
+    t.send(" ");
+    at = expect(t, "F7 - TERMINAR", at);
+    t.pump(0.4);
+    printWait("end menu", measure(t, child, seconds), 0, 1);
+    t.send("\033[18~");  // F7
+    at = answer(t, "SE DIVIRTIERON", at, "s");
+    at = expect(t, "GRACIAS", at);
+    t.pump(0.4);
+    printWait("farewell, its last key", measure(t, child, seconds), 0, 1);
+
+    std::printf("\n");
+    const double leastUpdate = leastCountdownBytes(20);
+    const double perUpdate = mean(updates);
+    std::printf("  %-46s %.1f bytes over %zu updates; least %.1f: %.2f times (goal <= 1.5)\n",
+                "bytes per countdown update", perUpdate, updates.size(), leastUpdate,
+                perUpdate / leastUpdate);
+    const double least = leastTickerBytes();
+    const double perStep = mean(steps);
+    std::printf("  %-46s %.1f bytes over %zu steps; least %.1f: %.2f times (goal <= 1.2)\n",
+                "bytes per ticker step", perStep, steps.size(), least, perStep / least);
+    std::size_t repaintBytes = 0;
+    for (std::size_t b : repaint) repaintBytes += b;
+    std::printf("  %-46s %zu bytes\n", "full repaint of the title screen", repaintBytes);
+    printDelays("key to echo, name entry", nameEcho);
+    printDelays("key to echo, timed answer", answerEcho);
+
+    t.send(" ");
     int status = 0;
     rusage usage{};
+    const double ending = now();
     while (true) {
         t.pump(0.05);
         if (wait4(child, &status, WNOHANG, &usage) == child)
             break;
+        if (now() - ending > 5) {
+            kill(child, SIGTERM);
+        }
     }
-    std::printf("  %-44s %ld KiB (ru_maxrss)\n", "peak memory", usage.ru_maxrss);
+    std::printf("  %-46s %ld KiB (ru_maxrss)\n", "peak memory", usage.ru_maxrss);
     std::error_code ignored;
     std::filesystem::remove_all(bank, ignored);
     return 0;

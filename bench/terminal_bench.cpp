@@ -1,4 +1,4 @@
-// What the terminal console costs: CPU share of one core while the game
+// What the terminal console costs: CPU share of one core and wake-ups while the game
 // waits, and bytes sent to the terminal for one screen change against a
 // full repaint. The console runs in a child on a pseudo-terminal of 80x25;
 // the parent counts every byte the child's terminal receives.
@@ -12,14 +12,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/numbers.h"
 #include "game/game.h"
 #include "layout/frames.h"
 #include "questions/data_files.h"
@@ -74,20 +77,36 @@ std::string percent(double cpu, double wall) {
     return text;
 }
 
-// Polls as the game does while it waits for a key, for the given time, with
-// the given work on every pass; gives the CPU share.
+long wakeUpsSoFar() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            return std::atol(line.c_str() + line.find(':') + 1);
+        }
+    }
+    return 0;
+}
+
+// Waits as the game does for a key, for the given time: each pass does its
+// work, polls, then waits until the moment the pass gives (or the end).
+// Gives the CPU share and the wake-ups a second beside the least needed.
 template <typename Pass>
-std::string measureWaiting(qr::TerminalConsole& console, double seconds, Pass pass) {
+std::string measureWaiting(qr::TerminalConsole& console, double seconds, double least, Pass pass) {
     const double cpuStart = cpuSeconds();
+    const long wakeStart = wakeUpsSoFar();
     const double start = monotonicSeconds();
-    long polls = 0;
-    while (monotonicSeconds() - start < seconds) {
-        pass();
+    const double end = console.clock() + seconds;
+    while (console.clock() < end) {
+        const double next = pass();
         console.pollKey();
-        ++polls;
+        console.awaitKey(std::min(next, end));
     }
     const double wall = monotonicSeconds() - start;
-    return percent(cpuSeconds() - cpuStart, wall) + ", " + std::to_string(polls) + " polls";
+    char wakes[96];
+    std::snprintf(wakes, sizeof wakes, ", %.1f wake-ups a second (least %.1f)",
+                  static_cast<double>(wakeUpsSoFar() - wakeStart) / wall, least);
+    return percent(cpuSeconds() - cpuStart, wall) + wakes;
 }
 
 void runChild(const Channel& channel, double seconds) {
@@ -159,34 +178,50 @@ void runChild(const Channel& channel, double seconds) {
     console.pollKey();
     channel.mark("one ticker step on the filled screen");
 
-    channel.mark("idle: polling with nothing to show", measureWaiting(console, seconds, [] {}));
+    // The flush before every prompt: ten polls that must not wait.
+    const double flushStart = monotonicSeconds();
+    for (int i = 0; i < 10; ++i) {
+        console.pollKey();
+    }
+    char flush[64];
+    std::snprintf(flush, sizeof flush, "%.1f microseconds for the ten polls",
+                  1e6 * (monotonicSeconds() - flushStart));
+    channel.mark("flushing the keyboard", flush);
+
+    channel.mark("idle: waiting for a key, nothing to show",
+                 measureWaiting(console, seconds, 0, [] { return qr::kNoDeadline; }));
 
     const double sleepCpu = cpuSeconds();
+    const long sleepWakes = wakeUpsSoFar();
     const double sleepStart = monotonicSeconds();
     while (monotonicSeconds() - sleepStart < seconds) {
         qr::shortPause(game);
     }
+    const double sleepWall = monotonicSeconds() - sleepStart;
+    char pauses[96];
+    std::snprintf(pauses, sizeof pauses, ", %.1f wake-ups a second (least %.1f)",
+                  static_cast<double>(wakeUpsSoFar() - sleepWakes) / sleepWall, 1 / 0.15);
     channel.mark("idle: pausing (0.15 s pauses, nothing to show)",
-                 percent(cpuSeconds() - sleepCpu, monotonicSeconds() - sleepStart));
+                 percent(cpuSeconds() - sleepCpu, sleepWall) + pauses);
 
     console.setColours(qr::kBlinking + qr::kYellow, qr::kBlack);
     console.moveCursor(19, 25, false);
     console.write("RESPUESTA NO COMPUTABLE!");
-    channel.mark("idle: polling with 24 blinking cells", measureWaiting(console, seconds, [] {}));
+    channel.mark("idle: waiting for a key, 24 blinking cells",
+                 measureWaiting(console, seconds, 1 / 0.45, [] { return qr::kNoDeadline; }));
 
     console.setColours(qr::kLightGrey, qr::kBlack);
     console.moveCursor(19, 25, false);
     console.write(std::string(24, ' '));
-    double remaining = 60.0;
-    const double editStart = console.clock();
-    channel.mark("timed entry: countdown redrawn on every poll",
-                 measureWaiting(console, seconds, [&] {
-                     remaining = 60.0 - (console.clock() - editStart);
-                     char text[8];
-                     std::snprintf(text, sizeof text, "%4.1f", remaining);
+    const double deadline = console.clock() + 60.0;
+    channel.mark("timed entry: countdown redrawn at every tenth",
+                 measureWaiting(console, seconds, 10, [&] {
+                     const double remaining = deadline - console.clock();
                      console.moveCursor(10, 55, false);
-                     console.write(text);
+                     console.write(qr::tenthsPattern(remaining));
                      console.moveCursor(21, 30, true);
+                     // The next tenth shown, as the line editor wakes for it.
+                     return deadline - (std::lround(remaining * 10.0) - 0.5) / 10.0 + 1e-6;
                  }));
 }
 
