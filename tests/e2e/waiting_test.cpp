@@ -99,7 +99,7 @@ TEST_F(Waiting, AStopAndContinueCostsTheAnswerNoTime) {
     EXPECT_TRUE(eventually(tmux, "the praise complete", [&] { return praised(tmux); }));
 }
 
-TEST_F(Waiting, CtrlZAndFgCostTheAnswerNoTime) {
+TEST_F(Waiting, CtrlZOrAStopAndFgCostTheAnswerNoTime) {
     TmuxSession tmux({"bash", "--norc", "--noprofile", "-i"});
     ASSERT_TRUE(tmux.waitFor([&] {
         return tmux.row(1).find_first_not_of(' ') != std::string::npos;
@@ -125,9 +125,27 @@ TEST_F(Waiting, CtrlZAndFgCostTheAnswerNoTime) {
     const double after = countdownNow(tmux);
     EXPECT_LT(before - after, 0.8)
         << "countdown " << before << " before Ctrl-Z, " << after << " after fg" << tmux.dump();
+
+    // Stopped from outside, then brought back with fg: the shell has written
+    // its job messages over the game meanwhile, and the game draws itself anew.
+    const int pid = gamePid(tmux);
+    ASSERT_GT(pid, 0);
+    const double beforeStop = countdownNow(tmux);
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(showsSomewhere(tmux, "Stopped"));
+    std::this_thread::sleep_for(2s);
+    tmux.sendText("fg");
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(eventually(tmux, "the game screen whole again",
+                           [&] { return gameScreenDamage(tmux).empty(); }));
+    EXPECT_TRUE(shows(tmux, 21, 30, "AG "));
+    const double afterStop = countdownNow(tmux);
+    EXPECT_LT(beforeStop - afterStop, 0.8)
+        << "countdown " << beforeStop << " before SIGSTOP, " << afterStop << " after fg";
+
     tmux.sendText("ua");
     tmux.sendKeys({"Enter"});
-    EXPECT_TRUE(eventually(tmux, "praise for the answer typed across the stop",
+    EXPECT_TRUE(eventually(tmux, "praise for the answer typed across the stops",
                            [&] { return praised(tmux); }));
 }
 

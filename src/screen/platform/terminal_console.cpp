@@ -69,6 +69,9 @@ struct WakeSignals {
     // by between that and a continue after a stop nobody announced (SIGSTOP).
     std::atomic<std::int64_t> lastReading{0};
     std::atomic<std::int64_t> pendingSkip{0};
+    // The process went on after a stop it did not make itself: whoever had
+    // the terminal meanwhile (a shell's job messages) may have changed it.
+    std::atomic<bool> continued{false};
     struct sigaction previousStop {};
     struct sigaction previousContinue {};
     bool stopInstalled = false;
@@ -93,6 +96,7 @@ void noteContinue(int) {
         if (last > 0 && now > last) {
             wakeSignals.pendingSkip.fetch_add(now - last);
         }
+        wakeSignals.continued.store(true);
     }
     errno = savedErrno;
 }
@@ -148,6 +152,20 @@ int eraseByteOf(int fd) {
 std::size_t cellIndex(int row, int column) {
     return static_cast<std::size_t>(row - 1) * kScreenColumns +
            static_cast<std::size_t>(column - 1);
+}
+
+void writeAll(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;  // the terminal is gone; the game ends by its signal
+        }
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 sigset_t wakeSignalSet() {
@@ -538,18 +556,7 @@ void TerminalConsole::redrawAll() {
 }
 
 void TerminalConsole::flush() {
-    const std::string bytes = writer_.take();
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;  // the terminal is gone; the game ends by its signal
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    writeAll(writer_.take());
 }
 
 // ---- Input, signals and waiting
@@ -576,6 +583,9 @@ TerminalConsole::Woken TerminalConsole::block(double seconds, bool watchInput) {
     const int result = ppoll(&input, watch ? 1 : 0, limit, &waitMask_);
     if (wakeSignals.stopRequested.exchange(false)) {
         suspend();
+    }
+    if (wakeSignals.continued.exchange(false)) {
+        retake();
     }
     if (result < 0) {
         return Woken::kBySignal;
@@ -622,6 +632,18 @@ void TerminalConsole::suspend() {
     } else {
         shownValid_ = false;
         release();
+    }
+}
+
+void TerminalConsole::retake() {
+    // The modes curses set, the keypad's mode, and every cell drawn anew.
+    reset_prog_mode();
+    writer_.forget();
+    writeAll(capability("smkx"));
+    if (tooSmall_) {
+        showNotice();
+    } else {
+        shownValid_ = false;
     }
 }
 

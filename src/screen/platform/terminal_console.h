@@ -62,6 +62,8 @@ class TerminalConsole : public Console {
     void readInput();
     // Takes Ctrl-Z: hands the terminal back, stops, and takes it again.
     void suspend();
+    // Takes the terminal back after a stop made by someone else (SIGSTOP).
+    void retake();
 
     void startReadingKeys();
     void layOut();
