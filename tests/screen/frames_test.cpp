@@ -1,9 +1,9 @@
-#include "layout/frames.h"
+#include "screen/layout/frames.h"
 
 #include <gtest/gtest.h>
 
 #include "core/text.h"
-#include "layout/layout.h"
+#include "screen/layout/layout.h"
 #include "support/game_fixture.h"
 
 namespace qr {

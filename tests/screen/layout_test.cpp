@@ -1,4 +1,4 @@
-#include "layout/layout.h"
+#include "screen/layout/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
 // The console reaching up to the layout, in angle brackets.
-#include <layout/layout.h>
+#include <screen/layout/layout.h>
 
 #include <vector>
