@@ -4,17 +4,10 @@
 #include "questions/format/source.h"
 #include "questions/format/spreadsheet.h"
 #include "screen/charset/cp437.h"
+#include "support/bank_files.h"
 
 namespace qr {
 namespace {
-
-std::string problemsText(const SourceBank& bank) {
-    std::string out;
-    for (const BankProblem& p : bank.problems) {
-        out += std::to_string(p.where) + ": " + p.message + "\n";
-    }
-    return out;
-}
 
 // Each question as "LINE FLAG|QUESTION|ANSWER|OTHER...", in UTF-8.
 std::vector<std::string> questionsText(const SourceBank& bank) {

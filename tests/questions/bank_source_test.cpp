@@ -3,18 +3,11 @@
 #include "questions/format/source.h"
 #include "questions/format/text.h"
 #include "screen/charset/cp437.h"
+#include "support/bank_files.h"
 #include "support/fake_files.h"
 
 namespace qr {
 namespace {
-
-std::string problemsText(const SourceBank& bank) {
-    std::string out;
-    for (const BankProblem& p : bank.problems) {
-        out += std::to_string(p.where) + ": " + p.message + "\n";
-    }
-    return out;
-}
 
 std::vector<long> linesOf(const SourceBank& bank) {
     std::vector<long> lines;

@@ -14,6 +14,7 @@
 #include "questions/format/source.h"
 #include "questions/loading.h"
 #include "questions/posix_files.h"
+#include "support/bank_files.h"
 #include "support/fake_files.h"
 #include "support/game_fixture.h"
 
@@ -21,13 +22,6 @@ namespace qr {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The tool run in-process in a fresh directory.
 class BankTool : public ::testing::Test {

@@ -9,17 +9,12 @@
 #include <set>
 #include <sstream>
 
+#include "support/bank_files.h"
+
 namespace qr {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::set<std::string> namesIn(const fs::path& dir) {
     std::set<std::string> names;
