@@ -29,6 +29,16 @@ class Waiting : public ::testing::Test {
     TempDir bank;
 };
 
+// A one-player game of 40 s answers at its first question, AG typed so far.
+bool answerBegun(TmuxSession& tmux) {
+    std::string question;
+    if (!passTitle(tmux) || !setUp(tmux, {"EVA"}, "40", "15") || !startTurn(tmux, question)) {
+        return false;
+    }
+    tmux.sendText("ag");
+    return shows(tmux, 21, 30, "AG ");
+}
+
 bool praised(TmuxSession& tmux) {
     const std::string m = messageInField(tmux);
     return m == "MUY BIEN!" || m == "EXCELENTE!" || m == "BRAVO!";
@@ -63,12 +73,7 @@ double countdownNow(TmuxSession& tmux) {
 
 TEST_F(Waiting, AStopAndContinueCostsTheAnswerNoTime) {
     TmuxSession tmux(gameUnderShell({"--mute", "--data-prefix", bank.path()}));
-    ASSERT_TRUE(passTitle(tmux));
-    ASSERT_TRUE(setUp(tmux, {"EVA"}, "40", "15"));
-    std::string question;
-    ASSERT_TRUE(startTurn(tmux, question));
-    tmux.sendText("ag");
-    ASSERT_TRUE(shows(tmux, 21, 30, "AG "));
+    ASSERT_TRUE(answerBegun(tmux)) << tmux.dump();
     const int pid = gamePid(tmux);
     ASSERT_GT(pid, 0);
 
@@ -106,12 +111,7 @@ TEST_F(Waiting, CtrlZOrAStopAndFgCostTheAnswerNoTime) {
     })) << tmux.dump();
     tmux.sendText("'" + kGame + "' --mute --data-prefix '" + bank.path() + "'");
     tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(passTitle(tmux));
-    ASSERT_TRUE(setUp(tmux, {"EVA"}, "40", "15"));
-    std::string question;
-    ASSERT_TRUE(startTurn(tmux, question));
-    tmux.sendText("ag");
-    ASSERT_TRUE(shows(tmux, 21, 30, "AG "));
+    ASSERT_TRUE(answerBegun(tmux)) << tmux.dump();
 
     const double before = countdownNow(tmux);
     tmux.sendKeys({"C-z"});
@@ -151,12 +151,7 @@ TEST_F(Waiting, CtrlZOrAStopAndFgCostTheAnswerNoTime) {
 
 TEST_F(Waiting, AWindowTooSmallHoldsTheAnswerAndItsKeysUntilItIsEnlarged) {
     TmuxSession tmux(gameUnderShell({"--mute", "--data-prefix", bank.path()}));
-    ASSERT_TRUE(passTitle(tmux));
-    ASSERT_TRUE(setUp(tmux, {"EVA"}, "40", "15"));
-    std::string question;
-    ASSERT_TRUE(startTurn(tmux, question));
-    tmux.sendText("ag");
-    ASSERT_TRUE(shows(tmux, 21, 30, "AG "));
+    ASSERT_TRUE(answerBegun(tmux)) << tmux.dump();
 
     const double before = countdownNow(tmux);
     tmux.resize(60, 20);
