@@ -24,10 +24,10 @@
 
 #include "core/numbers.h"
 #include "game/game.h"
+#include "layout/frames.h"
 #include "questions/data_files.h"
 #include "screen/catalogue.h"
 #include "screen/charset/cp437.h"
-#include "screen/layout/frames.h"
 #include "screen/platform/terminal_console.h"
 #include "sound/sound_device.h"
 

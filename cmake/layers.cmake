@@ -15,20 +15,20 @@ set(QUIZROOM_LAYERS
     "sound/platform: sound"
     # The context of one run, and the drawing every screen shares.
     "game: core screen"
-    "screen/layout: game core screen screen/charset"
-    "input: screen/layout game core screen screen/charset sound"
+    "layout: game core screen screen/charset"
+    "input: layout game core screen screen/charset sound"
     # The judging of answers and the bank's formats: pure, shared by the game
     # and the bank tool.
     "play/judging:"
     "questions/format: screen/charset"
     # The stages.
-    "play: play/judging input screen/layout game core screen screen/charset sound"
-    "recovery: play input screen/layout game core screen"
-    "questions: questions/format recovery screen/layout game core screen"
-    "setup: input screen/layout game core screen"
-    "results: input screen/layout game core screen screen/charset"
-    "presentation: input screen/layout game core screen screen/charset sound"
-    "flow: presentation setup questions play results input screen/layout game core screen sound"
+    "play: play/judging input layout game core screen screen/charset sound"
+    "recovery: play input layout game core screen"
+    "questions: questions/format recovery layout game core screen"
+    "setup: input layout game core screen"
+    "results: input layout game core screen screen/charset"
+    "presentation: input layout game core screen screen/charset sound"
+    "flow: presentation setup questions play results input layout game core screen sound"
     # The programs.
     "apps/quizroom: flow questions game screen/platform sound/platform"
     # The bank tool's commands, over nothing of the game but the pure layers.

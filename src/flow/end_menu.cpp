@@ -3,9 +3,9 @@
 #include "game/game.h"
 #include "input/confirm.h"
 #include "input/line_editor.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "screen/console.h"
-#include "screen/layout/frames.h"
-#include "screen/layout/layout.h"
 #include "sound/sound_device.h"
 
 namespace qr {

@@ -5,9 +5,9 @@
 
 #include "core/numbers.h"
 #include "game/game.h"
+#include "layout/places.h"
 #include "screen/charset/cp437.h"
 #include "screen/console.h"
-#include "screen/layout/places.h"
 #include "sound/cues.h"
 
 namespace qr {

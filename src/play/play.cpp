@@ -8,13 +8,13 @@
 #include "core/numbers.h"
 #include "game/game.h"
 #include "input/line_editor.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
+#include "layout/places.h"
 #include "play/feedback.h"
 #include "play/game_screen.h"
 #include "play/judging/evaluate.h"
 #include "screen/console.h"
-#include "screen/layout/frames.h"
-#include "screen/layout/layout.h"
-#include "screen/layout/places.h"
 #include "sound/cues.h"
 
 namespace qr {

@@ -5,11 +5,11 @@
 
 #include "game/game.h"
 #include "input/line_editor.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "screen/catalogue.h"
 #include "screen/charset/cp437.h"
 #include "screen/console.h"
-#include "screen/layout/frames.h"
-#include "screen/layout/layout.h"
 #include "sound/cues.h"
 
 namespace qr {

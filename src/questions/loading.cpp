@@ -5,12 +5,12 @@
 #include <optional>
 
 #include "game/game.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "questions/data_files.h"
 #include "questions/format/record.h"
 #include "recovery/disk_error.h"
 #include "screen/console.h"
-#include "screen/layout/frames.h"
-#include "screen/layout/layout.h"
 
 namespace qr {
 namespace {

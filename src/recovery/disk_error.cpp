@@ -2,11 +2,11 @@
 
 #include "game/game.h"
 #include "input/line_editor.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "play/game_screen.h"
 #include "screen/catalogue.h"
 #include "screen/console.h"
-#include "screen/layout/frames.h"
-#include "screen/layout/layout.h"
 
 namespace qr {
 

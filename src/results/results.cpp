@@ -8,11 +8,11 @@
 #include "core/text.h"
 #include "game/game.h"
 #include "input/line_editor.h"
+#include "layout/frames.h"
+#include "layout/layout.h"
 #include "screen/catalogue.h"
 #include "screen/charset/cp437.h"
 #include "screen/console.h"
-#include "screen/layout/frames.h"
-#include "screen/layout/layout.h"
 
 namespace qr {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/layout.h"
 #include "screen/console.h"
-#include "screen/layout/layout.h"
 #include "support/game_fixture.h"
 
 namespace qr {

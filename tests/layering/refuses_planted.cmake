@@ -11,7 +11,7 @@ foreach(expected
         # up from the base to the context built on it
         "src/core/upward.h: core includes game/game.h"
         # up from the console, written in angle brackets
-        "src/screen/upward.cpp: screen includes screen/layout/layout.h"
+        "src/screen/upward.cpp: screen includes layout/layout.h"
         # past the folders with a relative path
         "src/game/relative.h: includes \"../core/game_state.h\", which names no folder"
         # a folder with no row

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <sstream>
 
+#include "layout/frames.h"
 #include "play/game_screen.h"
 #include "play_fixture.h"
-#include "screen/layout/frames.h"
 #include "sound/cues.h"
 #include "support/case_names.h"
 

@@ -1,9 +1,9 @@
-#include "screen/layout/frames.h"
+#include "layout/frames.h"
 
 #include <gtest/gtest.h>
 
 #include "core/text.h"
-#include "screen/layout/layout.h"
+#include "layout/layout.h"
 #include "support/game_fixture.h"
 
 namespace qr {

@@ -1,4 +1,4 @@
-#include "screen/layout/frames.h"
+#include "layout/frames.h"
 
 #include <algorithm>
 #include <string>
@@ -6,10 +6,10 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "game/game.h"
+#include "layout/layout.h"
+#include "layout/places.h"
 #include "screen/charset/cp437.h"
 #include "screen/console.h"
-#include "screen/layout/layout.h"
-#include "screen/layout/places.h"
 
 namespace qr {
 

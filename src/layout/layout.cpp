@@ -1,4 +1,4 @@
-#include "screen/layout/layout.h"
+#include "layout/layout.h"
 
 #include <algorithm>
 #include <cmath>
