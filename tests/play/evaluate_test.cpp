@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "play/judging/accepted.h"
 #include "screen/charset/cp437.h"
 #include "support/case_names.h"
 
@@ -147,6 +148,41 @@ TEST(Judging, AgreesWithASecondCountOverManyPairs) {
     for (Verdict v : {Verdict::correct, Verdict::close, Verdict::wrong}) {
         EXPECT_GT(seen[v], 1000) << name(v) << " verdicts too rare for the check to mean much";
     }
+}
+
+// The best verdict over the stored answer and the other right forms.
+TEST(Judging, TheBestVerdictOfAnyAcceptedFormWins) {
+    struct Case {
+        const char* what;
+        std::string typed;
+        Verdict verdict;
+        std::string matched;
+    };
+    const Accepted accepted{"CHAIKOVSKI", {"TCHAIKOVSKY", "CHAIKOVSKY"}};
+    const Case cases[] = {
+        {"the stored answer", "CHAIKOVSKI", Verdict::correct, "CHAIKOVSKI"},
+        {"an other form exactly", "TCHAIKOVSKY", Verdict::correct, "TCHAIKOVSKY"},
+        // Close to the stored answer (9 of 11) but an other form typed exactly.
+        {"an exact other form beats a close stored one", "CHAIKOVSKY", Verdict::correct,
+         "CHAIKOVSKY"},
+        // 8 of 11 against the stored answer, 10 of 11 against the first other.
+        {"a slip of an other form only", "TCHAICOVSKY", Verdict::close, "TCHAIKOVSKY"},
+        {"a slip close to several forms names the stored one", "CHAIKOVSKIS", Verdict::close,
+         "CHAIKOVSKI"},
+        {"nothing near", "BEETHOVEN", Verdict::wrong, "CHAIKOVSKI"},
+        {"nothing typed", "", Verdict::wrong, "CHAIKOVSKI"},
+    };
+    for (const Case& c : cases) {
+        const Judgement got = judge(accepted, c.typed);
+        EXPECT_EQ(got.verdict, c.verdict) << c.what << ": got " << name(got.verdict);
+        EXPECT_EQ(got.matched, c.matched) << c.what;
+    }
+    // A short other form is right only as it is.
+    const Accepted country{"ESTADOS UNIDOS", {"EEUU", "USA"}};
+    EXPECT_EQ(judge(country, "USA").verdict, Verdict::correct);
+    EXPECT_EQ(judge(country, "USO").verdict, Verdict::wrong);
+    // With no other forms the judging is the stored answer's alone.
+    EXPECT_EQ(judge({"MADRID", {}}, "MADRIT").verdict, evaluateAnswer("MADRID", "MADRIT"));
 }
 
 }  // namespace

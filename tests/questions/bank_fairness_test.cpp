@@ -11,12 +11,13 @@ struct Case {
     std::string answer;
     std::vector<std::string> others;
     std::vector<std::string> warnings;  // what each warning says
+    std::vector<std::string> nearMisses = {};
 };
 
 std::vector<std::string> warningsOf(const Case& c) {
     std::vector<std::string> out;
     for (const FairnessWarning& w :
-         fairnessWarnings({'0', cp437(c.question), cp437(c.answer)}, c.others)) {
+         fairnessWarnings({'0', cp437(c.question), cp437(c.answer)}, c.others, c.nearMisses)) {
         out.push_back(w.message);
     }
     return out;
@@ -68,28 +69,54 @@ TEST(BankFairness, ArticlesAndOtherAnswersJudgedAsTheGameJudges) {
           "question, unless it belongs to the "
           "name (EL GRECO)"}},
         {"¿QUE ANIMAL TIENE TROMPA?", "ELEFANTE", {}, {}},  // EL, but not a word of its own
-        {"¿CON QUE RESPIRAN LOS PECES?",
-         "BRANQUIAS",
-         {"AGALLAS"},
-         {"a player who types AGALLAS scores nothing against BRANQUIAS: put it in the question or "
-          "change the answer"}},
-        // Only the stored answer scores in full: half is all another form can get.
+        // The name without its article, given as an other answer, scores in full.
+        {"¿QUE CORDILLERA CRUZA CHILE?", "LOS ANDES", {"ANDES"}, {}},
+        // Other answers score in full whatever the stored one is; only a repeat is told.
+        {"¿CON QUE RESPIRAN LOS PECES?", "BRANQUIAS", {"AGALLAS"}, {}},
+        {"¿CUANTOS LADOS TIENE UN HEXAGONO? (EN CIFRAS)", "6", {"SEIS"}, {}},
+        {"¿CAPITAL DE FRANCIA?",
+         "PARIS",
+         {"PARIS"},
+         {"the other answer PARIS repeats the answer: leave it out"}},
         {"¿QUIEN ESCRIBIO \"LUCES DE BOHEMIA\"?",
          "VALLE INCLAN",
-         {"VALLE-INCLAN", "VALLE INCLAN"},
-         {}},
-        // Digits are judged exactly: the other spelling of a number scores nothing.
-        {"¿CUANTOS LADOS TIENE UN HEXAGONO? (EN CIFRAS)",
-         "6",
-         {"SEIS"},
-         {"a player who types SEIS scores nothing against 6: put it in the question or change "
-          "the answer"}},
-        {"¿CAPITAL DE FRANCIA?", "PARIS", {"PARIS"}, {}},
+         {"VALLE-INCLAN", "DEL VALLE INCLAN", "VALLE-INCLAN"},
+         {"the other answer VALLE-INCLAN repeats an earlier other answer: leave it out"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(warningsOf(c), c.warnings) << c.question;
     }
 }
 
+// A near miss is written to score half: the judging over every accepted form
+// must say close.
+TEST(BankFairness, NearMissesMustScoreHalf) {
+    const std::string question = "¿QUIEN COMPUSO \"EL LAGO DE LOS CISNES\"?";
+    const Case cases[] = {
+        {question, "CHAIKOVSKI", {"TCHAIKOVSKY"}, {}, {"CHAICOVSKI", "TCHAICOVSKY"}},
+        {question,
+         "CHAIKOVSKI",
+         {"TCHAIKOVSKY"},
+         {"the near miss TCHAIKOVSKY scores in full, as an other answer: leave it out",
+          "the near miss CHAIKOVSKI scores in full, as the answer: leave it out"},
+         {"TCHAIKOVSKY", "CHAIKOVSKI"}},
+        {question,
+         "CHAIKOVSKI",
+         {"TCHAIKOVSKY"},
+         {"the near miss CHAIKO scores nothing: leave it out, or make it an other right answer "
+          "if it is just as right"},
+         {"CHAIKO"}},
+        // A four-letter answer forgives an added letter only.
+        {"¿QUE ANIMAL EMBISTE EN LA PLAZA?",
+         "TORO",
+         {},
+         {"the near miss TOXO scores nothing: leave it out, or make it an other right answer if "
+          "it is just as right"},
+         {"TOROS", "TOXO"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(warningsOf(c), c.warnings) << c.answer;
+    }
+}
 }  // namespace
 }  // namespace qr

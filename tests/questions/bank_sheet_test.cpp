@@ -1,6 +1,8 @@
 // Banks saved from a spreadsheet, as CSV or TSV.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "questions/format/source.h"
 #include "questions/format/spreadsheet.h"
 #include "screen/charset/cp437.h"
@@ -145,8 +147,8 @@ TEST(BankSheet, EveryBadRowIsToldAtItsLineWithTheFix) {
 
 TEST(BankSheet, HeadersAndLayoutsThatCannotBeRead) {
     const std::string names =
-        "name the columns FLAG, QUESTION, ANSWER and OTHER (or BANDERA, PREGUNTA, RESPUESTA and "
-        "OTRA)";
+        "name the columns FLAG, QUESTION, ANSWER, OTHER and CLOSE (or BANDERA, PREGUNTA, "
+        "RESPUESTA, OTRA and CASI)";
     struct Case {
         std::string text;
         std::string problems;
@@ -170,6 +172,50 @@ TEST(BankSheet, HeadersAndLayoutsThatCannotBeRead) {
     for (const Case& c : cases) {
         EXPECT_EQ(problemsText(parseBankSource(c.text, SourceForm::csv)), c.problems) << c.text;
     }
+}
+
+// Other right answers and near misses are the same two lists in every form:
+// OTRA/OTHER and CASI/CLOSE columns, repeatable, or "~" before a form.
+TEST(BankSheet, OtherAnswersAndNearMissesInTextCsvAndTsv) {
+    struct Case {
+        const char* what;
+        SourceForm form;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"text", SourceForm::text,
+         "0|¿Compositor de El lago de los cisnes?|Chaikovski|Tchaikovsky|~chaicovski|~Chaikoski"
+         "|Chaikovsky\n"},
+        {"CSV, Spanish names, repeated columns", SourceForm::csv,
+         "pregunta;respuesta;otra;casi;casi;otra\n"
+         "¿Compositor de El lago de los "
+         "cisnes?;Chaikovski;Tchaikovsky;chaicovski;~Chaikoski;Chaikovsky\n"},
+        {"TSV, English names, a \"~\" in an OTHER column", SourceForm::tsv,
+         "Close\tQuestion\tOther\tAnswer\tOther\tOther\n"
+         "Chaicovski\t¿Compositor de El lago de los "
+         "cisnes?\tTchaikovsky\tChaikovski\t~Chaikoski\tChaikovsky\n"},
+        {"CSV without a header", SourceForm::csv,
+         "0,¿Compositor de El lago de los "
+         "cisnes?,Chaikovski,Tchaikovsky,~chaicovski,~chaikoski,Chaikovsky\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceBank bank = parseBankSource(c.text, c.form);
+        ASSERT_EQ(problemsText(bank), "");
+        ASSERT_EQ(bank.questions.size(), 1u);
+        EXPECT_EQ(bank.questions[0].question.answer, "CHAIKOVSKI");
+        EXPECT_EQ(bank.questions[0].others,
+                  (std::vector<std::string>{"TCHAIKOVSKY", "CHAIKOVSKY"}));
+        const auto& nearMisses = bank.questions[0].nearMisses;
+        EXPECT_EQ(std::set<std::string>(nearMisses.begin(), nearMisses.end()),
+                  (std::set<std::string>{"CHAICOVSKI", "CHAIKOSKI"}));
+    }
+    // A near miss is a form a player types, held to the same rules.
+    EXPECT_EQ(problemsText(parseBankSource("0|¿A?|BBBB|~¿BBB\n")),
+              "1: near miss \"¿BBB\" has \"¿\", which the players cannot type: leave it out\n");
+    EXPECT_EQ(problemsText(parseBankSource("0|¿A?|BBBB|~ BBB\n")),
+              "1: near miss \" BBB\" begins with a blank: remove it\n");
+    EXPECT_EQ(problemsText(parseBankSource("0|¿A?|BBBB|~\n")), "");
 }
 
 TEST(BankSheet, ALatin1ExportIsToldToBeSavedAsUtf8) {

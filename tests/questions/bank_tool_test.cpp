@@ -214,7 +214,7 @@ TEST_F(BankTool, WarningsAndWhatStrictRefuses) {
         bool stored;  // the warning is found in a built bank too
     };
     const Case cases[] = {
-        {"fair", "0|¿CAPITAL DE PERU?|LIMA|LIMA", "", 0, true},
+        {"fair", "0|¿CAPITAL DE PERU?|LIMA|~LIMAS", "", 0, true},
         {"figures unsaid", "0|¿LADOS DE UN CUBO?|6",
          "warning: the answer 6 is in figures, but the question does not say \"(EN CIFRAS)\": "
          "end it so, or a player who writes the number in words scores nothing",
@@ -228,12 +228,18 @@ TEST_F(BankTool, WarningsAndWhatStrictRefuses) {
          "scores nothing; put the article in the question, unless it belongs to the name (EL "
          "GRECO)",
          0, true},
-        {"other scores nothing", "0|¿CON QUE RESPIRAN LOS PECES?|BRANQUIAS|agallas",
-         "warning: a player who types AGALLAS scores nothing against BRANQUIAS: put it in the "
-         "question or change the answer",
+        {"other repeats the answer", "0|¿CON QUE RESPIRAN LOS PECES?|BRANQUIAS|agallas|Branquias",
+         "warning: the other answer BRANQUIAS repeats the answer: leave it out", 1, false},
+        {"near miss scores nothing", "0|¿QUE CIENTIFICO PROPUSO LA RELATIVIDAD?|EINSTEIN|~ENSTAIN",
+         "warning: the near miss ENSTAIN scores nothing: leave it out, or make it an other right "
+         "answer if it is just as right",
          1, false},
-        {"other scores half", "0|¿QUE CIENTIFICO PROPUSO LA RELATIVIDAD?|EINSTEIN|EINSTIEN", "", 0,
+        {"near miss scores in full",
+         "0|¿QUIEN PINTO EL GUERNICA?|PICASSO|PABLO PICASSO|~pablo picasso",
+         "warning: the near miss PABLO PICASSO scores in full, as an other answer: leave it out", 1,
          false},
+        {"near miss scores half", "0|¿QUE CIENTIFICO PROPUSO LA RELATIVIDAD?|EINSTEIN|~EINSTIEN",
+         "", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -264,11 +270,11 @@ TEST_F(BankTool, CheckSumsUpTheWarningsOfASource) {
           "0|¿LADOS DE UN CUBO?|6\n"
           "0|¿DEDOS DE UNA MANO?|5\n"
           "0|¿QUE CORDILLERA CRUZA CHILE?|LOS ANDES\n"
-          "0|¿CON QUE RESPIRAN LOS PECES?|BRANQUIAS|AGALLAS\n");
+          "0|¿CON QUE RESPIRAN LOS PECES?|BRANQUIAS|~AGALLAS\n");
     EXPECT_EQ(run({"check", "--strict", path("bank.txt")}), 1);
     EXPECT_EQ(out, path("bank.txt") +
                        ": 4 questions, all fit to play; 4 warnings: 2 answers in figures without "
-                       "(EN CIFRAS), 1 answer that begins with an article, 1 other answer that "
+                       "(EN CIFRAS), 1 answer that begins with an article, 1 near miss that "
                        "scores nothing\n");
     EXPECT_EQ(err.substr(err.rfind('\n', err.size() - 2) + 1),
               path("bank.txt") + ": --strict: 3 warnings need fixing\n");
@@ -286,14 +292,14 @@ TEST_F(BankTool, ASpreadsheetBuildsTheSameBankAsItsTextForm) {
           "\xEF\xBB\xBF"
           "Bandera;Pregunta;Respuesta;Otra;\r\n"
           "0;¿Cuál es la capital de Perú?;Lima;;\r\n"
-          "1;Dibuje un cuadrado, ¿cuántos lados tiene? (en cifras);4;cuatro;\r\n"
+          "1;Dibuje un cuadrado, ¿cuántos lados tiene? (en cifras);4;~cuatro;\r\n"
           "0;\"¿Qué nombre falta en \"\"La toma de la ...\"\"?\";Bastilla;;\r\n"
           "0;¿Qué letra tiene el español que no tiene el inglés?;ñ;;\r\n"
           ";;;;\r\n");
     ASSERT_EQ(run({"build", path("bank.txt"), path("text")}), 0) << err;
     ASSERT_EQ(run({"build", path("bank.csv"), path("sheet")}), 0) << err;
     EXPECT_EQ(err, path("bank.csv") +
-                       ": 1 warning (1 other answer that scores nothing): quizroom-bank check " +
+                       ": 1 warning (1 near miss that scores nothing): quizroom-bank check " +
                        path("bank.csv") + " tells them\n");
     for (const char* name : {"NUMMAX", "PREGUNTA"}) {
         EXPECT_EQ(readFile(dir / "sheet" / name), readFile(dir / "text" / name)) << name;

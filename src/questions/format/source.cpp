@@ -19,7 +19,8 @@ struct WrittenQuestion {
     std::string flag = "0";
     std::string question;
     std::string answer;
-    std::vector<std::string> others;
+    std::vector<std::string> others;  // a "~" first marks a near miss
+    std::vector<std::string> nearMisses;
 };
 
 std::string_view trimmed(std::string_view text) {
@@ -122,16 +123,16 @@ class SourceReader {
         q.question.answer =
             text(written.answer, TextKind::answer, "answer", kAnswerFieldSize, problems);
         for (const std::string& other : written.others) {
-            if (trimmed(other).empty()) {
-                continue;  // an empty cell, or "|" at the end of a line
+            if (!other.empty() && other.front() == '~') {
+                addForm(std::string_view(other).substr(1), "near miss", q.nearMisses, problems);
+            } else {
+                addForm(other, "other answer", q.others, problems);
             }
-            const std::size_t before = problems.size();
-            std::string typed =
-                text(other, TextKind::typed, "other answer \"" + shownUtf8(other) + "\"",
-                     kAnswerFieldSize, problems);
-            if (problems.size() == before) {  // judging what no player can type tells nothing
-                q.others.push_back(std::move(typed));
-            }
+        }
+        for (const std::string& nearMiss : written.nearMisses) {
+            const bool marked = !nearMiss.empty() && nearMiss.front() == '~';
+            addForm(std::string_view(nearMiss).substr(marked ? 1 : 0), "near miss", q.nearMisses,
+                    problems);
         }
         for (std::string& problem : problems) {
             fail(written.line, std::move(problem));
@@ -144,6 +145,19 @@ class SourceReader {
     }
 
   private:
+    static void addForm(std::string_view written, const std::string& what,
+                        std::vector<std::string>& forms, std::vector<std::string>& problems) {
+        if (trimmed(written).empty()) {
+            return;  // an empty cell, or "|" at the end of a line
+        }
+        const std::size_t before = problems.size();
+        std::string typed = text(written, TextKind::typed, what + " \"" + shownUtf8(written) + "\"",
+                                 kAnswerFieldSize, problems);
+        if (problems.size() == before) {  // judging what no player can type tells nothing
+            forms.push_back(std::move(typed));
+        }
+    }
+
     static std::string text(std::string_view written, TextKind kind, const std::string& what,
                             std::size_t longest, std::vector<std::string>& problems) {
         const std::size_t before = problems.size();
@@ -192,12 +206,13 @@ void readText(std::string_view text, SourceReader& reader) {
                                     ": separate the flag, the question and the answer with \"|\"");
             continue;
         }
-        reader.add({number, fields[0], fields[1], fields[2], {fields.begin() + 3, fields.end()}});
+        reader.add(
+            {number, fields[0], fields[1], fields[2], {fields.begin() + 3, fields.end()}, {}});
     }
 }
 
 // What each column of a spreadsheet holds.
-enum class Column { flag, question, answer, other, unused };
+enum class Column { flag, question, answer, other, nearMiss, unused };
 
 struct Layout {
     std::vector<Column> columns;
@@ -210,14 +225,16 @@ std::optional<Column> columnNamed(std::string_view field) {
     static const std::map<std::string, Column> names = {
         {"FLAG", Column::flag},         {"BANDERA", Column::flag},  {"QUESTION", Column::question},
         {"PREGUNTA", Column::question}, {"ANSWER", Column::answer}, {"RESPUESTA", Column::answer},
-        {"OTHER", Column::other},       {"OTRA", Column::other},
+        {"OTHER", Column::other},       {"OTRA", Column::other},    {"CLOSE", Column::nearMiss},
+        {"CASI", Column::nearMiss},
     };
     const auto found = names.find(name);
     return found == names.end() ? std::nullopt : std::optional(found->second);
 }
 
 constexpr const char* kColumnNames =
-    "name the columns FLAG, QUESTION, ANSWER and OTHER (or BANDERA, PREGUNTA, RESPUESTA and OTRA)";
+    "name the columns FLAG, QUESTION, ANSWER, OTHER and CLOSE (or BANDERA, PREGUNTA, RESPUESTA, "
+    "OTRA and CASI)";
 
 // The layout a header row gives, or why it cannot; nothing when the row is
 // not a header but the first question.
@@ -241,7 +258,7 @@ std::optional<Layout> headerLayout(const std::vector<std::string>& fields, std::
             return std::nullopt;
         }
         const Column kind = column.value_or(Column::unused);
-        if (kind != Column::other && kind != Column::unused &&
+        if (kind != Column::other && kind != Column::nearMiss && kind != Column::unused &&
             std::count(layout.columns.begin(), layout.columns.end(), kind) > 0) {
             problem =
                 "the header names \"" + shownUtf8(trimmed(field)) + "\" twice: " + kColumnNames;
@@ -292,6 +309,8 @@ WrittenQuestion rowQuestion(const SheetRow& row, const Layout& layout) {
             written.answer = field;
         } else if (column == Column::other) {
             written.others.push_back(field);
+        } else if (column == Column::nearMiss) {
+            written.nearMisses.push_back(field);
         }
     }
     return written;

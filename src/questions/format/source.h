@@ -2,19 +2,23 @@
 // A question bank as people write it, and the checks that keep it fit to play.
 //
 // The text form, a UTF-8 file with one question a line:
-//     FLAG|QUESTION|ANSWER[|OTHER...]
+//     FLAG|QUESTION|ANSWER[|OTHER...][|~NEAR...]
 //   FLAG      one digit: 0 normal, 1-9 the question needs paper and pencil
 //   QUESTION  up to 80 characters the game can show
 //   ANSWER    up to 20 characters the players can type: A-Z, Ñ, 0-9, blank
-//   OTHER     answers a player could type that are just as right; they are
-//             judged against ANSWER by the tool and never stored
+//   OTHER     answers a player could type that are just as right; the game
+//             scores them in full, as it does ANSWER
+//   ~NEAR     a slip a player could make (a "~" first): kept in the source
+//             only, so that the tool can show it still scores half
 // Lines starting with "#" are comments; one in capitals ("# HISTORIA") names
 // the topic of the questions after it. Blank lines are ignored.
 //
 // The spreadsheet form, a .csv (comma or semicolon) or .tsv file: columns
-// FLAG, QUESTION, ANSWER and OTHER named by an optional header row (or
-// BANDERA, PREGUNTA, RESPUESTA, OTRA); without one, two columns are question
-// and answer, three or more flag, question, answer and other answers.
+// FLAG, QUESTION, ANSWER, OTHER and CLOSE named by an optional header row (or
+// BANDERA, PREGUNTA, RESPUESTA, OTRA, CASI; OTHER and CLOSE may repeat);
+// without one, two columns are question and answer, three or more flag,
+// question, answer and other answers. Anywhere, a form with a "~" first is a
+// near miss.
 //
 // Either way small letters become capitals and accents are dropped (á to A,
 // ü to U, ñ to Ñ), so that the game shows what it shows everywhere else.
@@ -35,8 +39,9 @@ struct BankProblem {
 };
 
 struct SourceQuestion {
-    BankQuestion question;            // as the game shows it, code page 437
-    std::vector<std::string> others;  // other right answers, as a player types them
+    BankQuestion question;                // as the game shows it, code page 437
+    std::vector<std::string> others;      // other right answers, as a player types them
+    std::vector<std::string> nearMisses;  // slips that should score half, likewise
     long line = 0;
     std::string topic;  // UTF-8 as written; empty before the first topic
 };

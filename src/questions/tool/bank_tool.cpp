@@ -154,25 +154,17 @@ std::optional<SourceBank> readSource(const std::string& path, std::ostream& err)
 
 // The warnings of every question, told at its place; returns their kinds.
 template <class Place>
-std::vector<Warning> tellWarnings(const std::vector<BankQuestion>& questions,
-                                  const std::vector<std::vector<std::string>>& others, Place place,
+std::vector<Warning> tellWarnings(const std::vector<SourceQuestion>& questions, Place place,
                                   std::ostream& err) {
     std::vector<Warning> kinds;
     for (std::size_t i = 0; i < questions.size(); ++i) {
-        for (const FairnessWarning& w : fairnessWarnings(questions[i], others[i])) {
+        const SourceQuestion& q = questions[i];
+        for (const FairnessWarning& w : fairnessWarnings(q.question, q.others, q.nearMisses)) {
             err << place(i) << "warning: " << w.message << "\n";
             kinds.push_back(w.kind);
         }
     }
     return kinds;
-}
-
-std::vector<std::vector<std::string>> othersOf(const std::vector<SourceQuestion>& questions) {
-    std::vector<std::vector<std::string>> others;
-    for (const SourceQuestion& q : questions) {
-        others.push_back(q.others);
-    }
-    return others;
 }
 
 // The end of a check: the summary, and the status --strict asks for.
@@ -214,8 +206,7 @@ int checkSource(const std::string& path, bool strict, std::ostream& out, std::os
         return 1;
     }
     const auto warnings = tellWarnings(
-        bankQuestions(bank->questions), othersOf(bank->questions),
-        [&](std::size_t i) { return where(path, bank->questions[i].line); }, err);
+        bank->questions, [&](std::size_t i) { return where(path, bank->questions[i].line); }, err);
     return checkVerdict({path, bank->questions.size(), bank->problems.size(), warnings}, strict,
                         out, err);
 }
@@ -243,8 +234,11 @@ int checkStored(const std::string& directory, bool strict, std::ostream& out, st
         err << place(static_cast<std::size_t>(repeat.where) - 1) << repeat.message << "\n";
         ++problems;
     }
-    const auto warnings = tellWarnings(
-        bank.questions, std::vector<std::vector<std::string>>(bank.questions.size()), place, err);
+    std::vector<SourceQuestion> stored;
+    for (const BankQuestion& q : bank.questions) {
+        stored.push_back({q, {}, {}, 0, {}});
+    }
+    const auto warnings = tellWarnings(stored, place, err);
     return checkVerdict({directory, bank.questions.size(), problems, warnings}, strict, out, err);
 }
 
@@ -304,7 +298,7 @@ int build(const std::string& path, const std::string& directory,
     }
     std::vector<Warning> warnings;
     for (const SourceQuestion& q : *chosen) {
-        for (const FairnessWarning& w : fairnessWarnings(q.question, q.others)) {
+        for (const FairnessWarning& w : fairnessWarnings(q.question, q.others, q.nearMisses)) {
             warnings.push_back(w.kind);
         }
     }

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "play/judging/evaluate.h"
+#include "play/judging/accepted.h"
 #include "questions/format/text.h"
 
 namespace qr {
@@ -57,12 +57,12 @@ std::string scores(Verdict verdict) {
 }  // namespace
 
 bool refusedWhenStrict(Warning kind) {
-    return kind == Warning::figuresUnsaid || kind == Warning::thousandsDot ||
-           kind == Warning::otherScoresNothing;
+    return kind != Warning::leadingArticle;
 }
 
 std::vector<FairnessWarning> fairnessWarnings(const BankQuestion& q,
-                                              const std::vector<std::string>& others) {
+                                              const std::vector<std::string>& others,
+                                              const std::vector<std::string>& nearMisses) {
     std::vector<FairnessWarning> warnings;
     const std::string answer = normalizeText(q.answer);
     const std::string question = normalizeText(q.question);
@@ -81,26 +81,44 @@ std::vector<FairnessWarning> fairnessWarnings(const BankQuestion& q,
                                                        " with a thousands dot: write " + plain +
                                                        ", as the players type numbers"});
     }
+    const Accepted accepted{answer, others};
     for (std::string_view article : {"EL ", "LA ", "LOS ", "LAS ", "UN ", "UNA "}) {
         if (answer.size() > article.size() && answer.compare(0, article.size(), article) == 0) {
             const std::string rest = answer.substr(article.size());
+            const Verdict verdict = judge(accepted, rest).verdict;
+            if (verdict == Verdict::correct) {
+                continue;  // the name without its article is an other right answer
+            }
             warnings.push_back(
                 {Warning::leadingArticle,
                  "the answer " + shown(answer) + " begins with the article " +
                      std::string(article.substr(0, article.size() - 1)) + ": a player who types " +
-                     shown(rest) + " " + scores(evaluateAnswer(answer, rest)) +
+                     shown(rest) + " " + scores(verdict) +
                      "; put the article in the question, unless it belongs to the name (EL "
                      "GRECO)"});
         }
     }
-    // Only the stored answer can score in full, so an other answer that the
-    // judging counts close is as good as the rule allows: nothing to warn of.
-    for (const std::string& other : others) {
-        if (evaluateAnswer(answer, other) == Verdict::wrong) {
+    for (auto other = others.begin(); other != others.end(); ++other) {
+        const bool isAnswer = *other == answer;
+        if (isAnswer || std::find(others.begin(), other, *other) != other) {
             warnings.push_back(
-                {Warning::otherScoresNothing, "a player who types " + shown(other) +
-                                                  " scores nothing against " + shown(answer) +
-                                                  ": put it in the question or change the answer"});
+                {Warning::otherRepeated, "the other answer " + shown(*other) + " repeats " +
+                                             (isAnswer ? "the answer" : "an earlier other answer") +
+                                             ": leave it out"});
+        }
+    }
+    for (const std::string& nearMiss : nearMisses) {
+        const Judgement judged = judge(accepted, nearMiss);
+        if (judged.verdict == Verdict::wrong) {
+            warnings.push_back({Warning::nearMissScoresNothing,
+                                "the near miss " + shown(nearMiss) +
+                                    " scores nothing: leave it out, or make it an other right "
+                                    "answer if it is just as right"});
+        } else if (judged.verdict == Verdict::correct) {
+            warnings.push_back({Warning::nearMissScoresInFull,
+                                "the near miss " + shown(nearMiss) + " scores in full, as " +
+                                    (judged.matched == answer ? "the answer" : "an other answer") +
+                                    ": leave it out"});
         }
     }
     return warnings;
@@ -112,14 +130,17 @@ std::string warningSummary(const std::vector<Warning>& kinds) {
         const char* one;
         const char* many;
     };
-    static constexpr std::array<Kind, 4> kKinds = {{
+    static constexpr std::array<Kind, 6> kKinds = {{
         {Warning::figuresUnsaid, "answer in figures without (EN CIFRAS)",
          "answers in figures without (EN CIFRAS)"},
         {Warning::thousandsDot, "number with a thousands dot", "numbers with a thousands dot"},
         {Warning::leadingArticle, "answer that begins with an article",
          "answers that begin with an article"},
-        {Warning::otherScoresNothing, "other answer that scores nothing",
-         "other answers that score nothing"},
+        {Warning::otherRepeated, "other answer repeated", "other answers repeated"},
+        {Warning::nearMissScoresNothing, "near miss that scores nothing",
+         "near misses that score nothing"},
+        {Warning::nearMissScoresInFull, "near miss that scores in full",
+         "near misses that score in full"},
     }};
     std::string out;
     for (const Kind& k : kKinds) {

@@ -11,10 +11,12 @@
 namespace qr {
 
 enum class Warning {
-    figuresUnsaid,       // an answer in figures, the question not saying "(EN CIFRAS)"
-    thousandsDot,        // a number written 1.234 in a question
-    leadingArticle,      // an answer that begins with EL, LA, LOS, LAS, UN or UNA
-    otherScoresNothing,  // another right answer that the judging counts wrong
+    figuresUnsaid,          // an answer in figures, the question not saying "(EN CIFRAS)"
+    thousandsDot,           // a number written 1.234 in a question
+    leadingArticle,         // an answer that begins with EL, LA, LOS, LAS, UN or UNA
+    otherRepeated,          // another right answer the same as the answer or an earlier one
+    nearMissScoresNothing,  // a slip written to score half that the judging counts wrong
+    nearMissScoresInFull,   // a slip written to score half that is an accepted form
 };
 
 struct FairnessWarning {
@@ -26,10 +28,11 @@ struct FairnessWarning {
 // to a name (EL GRECO): that one stays a warning for the author to weigh.
 bool refusedWhenStrict(Warning kind);
 
-// The warnings for one question (code page 437, as stored) and the other
-// answers a player could type for it.
+// The warnings for one question (code page 437, as stored), the other
+// answers a player could type for it and the slips that should score half.
 std::vector<FairnessWarning> fairnessWarnings(const BankQuestion& question,
-                                              const std::vector<std::string>& others = {});
+                                              const std::vector<std::string>& others = {},
+                                              const std::vector<std::string>& nearMisses = {});
 
 // A line that sums the warnings by kind, e.g. "3 answers in figures without
 // (EN CIFRAS), 1 number with a thousands dot".
