@@ -21,7 +21,7 @@ foreach(row ${QUIZROOM_LAYERS})
     list(APPEND folders ${folder})
     string(REGEX REPLACE "/.*" "" root ${folder})
     list(APPEND roots ${root})
-    set(allowed_${folder} ${folder} ${allowed})
+    set(allowed_${folder} ${folder} ${allowed} ${QUIZROOM_LAYERS_EVERYWHERE})
 endforeach()
 
 set(problems)

@@ -4,6 +4,9 @@
 # A subfolder is a layer of its own. The test layering_include_edges fails
 # on any include this table does not allow, and on any folder it lacks.
 set(QUIZROOM_LAYERS
+    # The message catalogue, below everything: every folder may include it
+    # (QUIZROOM_LAYERS_EVERYWHERE).
+    "i18n:"
     # Plain data and the platform interfaces: they include nothing of ours
     # but the character set.
     "screen/charset:"
@@ -35,3 +38,5 @@ set(QUIZROOM_LAYERS
     "questions/tool: questions/format play/judging"
     "tools/quizroom-bank: questions/tool"
 )
+# Folders every row may include, as if each named them.
+set(QUIZROOM_LAYERS_EVERYWHERE i18n)

@@ -3,14 +3,15 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "flow/main_loop.h"
 #include "game/game.h"
+#include "i18n/messages.h"
 #include "questions/posix_files.h"
 #include "screen/platform/terminal_console.h"
 #include "sound/platform/sound_output.h"
@@ -21,31 +22,48 @@
 
 namespace {
 
+using qr::fill;
+using qr::tr;
+
 constexpr int kUsageError = 2;
 
-constexpr std::string_view kUsage =
-    "Usage: quizroom [OPTION]...\n"
-    "MENTALIZA, a quiz for one to four players or teams at one keyboard.\n"
-    "\n"
-    "  --mute                silence the sound card; --audio-out still records\n"
-    "  --audio-out FILE.wav  write the sound to a WAV file instead of the sound card\n"
-    "  --volume N            sound volume from 0 (silence) to 100 (the default), for\n"
-    "                        the sound card and --audio-out alike\n"
-    "  --spanish-keyboard    for a Spanish keyboard: its Ñ key types Ñ, and\n"
-    "                        á é í ó ú ü (small or capital) the plain vowel;\n"
-    "                        without it only [ types Ñ\n"
-    "  --data-prefix PREFIX  put PREFIX before the data file names NUMMAX and PREGUNTA\n"
-    "                        (default \"A:\", the question bank installed with the game)\n"
-    "  --help                show this help and exit\n"
-    "  --version             show the version and exit\n"
-    "\n"
-    "Needs a terminal of at least 80x24. On the end menu F1, F3, F5 and F7 choose;\n"
-    "an F-key with Shift, Ctrl or Alt counts as the plain F-key.\n";
+// The help in three messages, each a block a translator can keep whole.
+void showUsage(std::FILE* stream) {
+    std::fputs(tr("Usage: quizroom [OPTION]...\n"
+                  "MENTALIZA, a quiz for one to four players or teams at one keyboard.\n"),
+               stream);
+    std::fputs("\n", stream);
+    std::fputs(
+        tr("  --mute                silence the sound card; --audio-out still records\n"
+           "  --audio-out FILE.wav  write the sound to a WAV file instead of the sound card\n"
+           "  --volume N            sound volume from 0 (silence) to 100 (the default), for\n"
+           "                        the sound card and --audio-out alike\n"
+           "  --spanish-keyboard    for a Spanish keyboard: its Ñ key types Ñ, and\n"
+           "                        á é í ó ú ü (small or capital) the plain vowel;\n"
+           "                        on by default when the locale is Spanish (LC_ALL,\n"
+           "                        else LC_CTYPE, else LANG, such as es_ES.UTF-8)\n"
+           "  --no-spanish-keyboard only [ types Ñ, whatever the locale\n"
+           "  --data-prefix PREFIX  put PREFIX before the data file names NUMMAX and PREGUNTA\n"
+           "                        (default \"A:\", the question bank installed with the game)\n"
+           "  --help                show this help and exit\n"
+           "  --version             show the version and exit\n"),
+        stream);
+    std::fputs("\n", stream);
+    std::fputs(tr("Needs a terminal of at least 80x24. On the end menu F1, F3, F5 and F7 choose;\n"
+                  "an F-key with Shift, Ctrl or Alt counts as the plain F-key.\n"),
+               stream);
+}
+
+// A message for the user on stderr, after the program's name.
+void tell(const std::string& message) {
+    std::fprintf(stderr, "quizroom: %s\n", message.c_str());
+}
 
 struct CommandLine {
     qr::SoundOptions sound;
     std::optional<std::string> dataPrefix;
-    bool spanishKeyboard = false;
+    // Unset: from the locale.
+    std::optional<bool> spanishKeyboard;
     bool help = false;
     bool version = false;
 };
@@ -80,13 +98,13 @@ std::optional<Option> readOption(int argc, char** argv, int& i) {
     const bool takesValue = name == "--audio-out" || name == "--data-prefix" || name == "--volume";
     if (takesValue && !option.value) {
         if (i + 1 >= argc) {
-            std::fprintf(stderr, "quizroom: %s needs a value\n", name.c_str());
+            tell(fill(tr("%1$s needs a value"), name));
             return std::nullopt;
         }
         option.value = argv[++i];
     }
     if (!takesValue && option.value) {
-        std::fprintf(stderr, "quizroom: %s takes no value\n", name.c_str());
+        tell(fill(tr("%1$s takes no value"), name));
         return std::nullopt;
     }
     return option;
@@ -104,25 +122,26 @@ bool apply(const Option& option, CommandLine& line) {
         line.sound.mute = true;
     } else if (name == "--audio-out") {
         if (option.value->empty()) {
-            std::fprintf(stderr, "quizroom: --audio-out needs a file name\n");
+            tell(tr("--audio-out needs a file name"));
             return false;
         }
         line.sound.wavPath = *option.value;
     } else if (name == "--volume") {
         const std::optional<int> volume = volumeFrom(*option.value);
         if (!volume) {
-            std::fprintf(stderr,
-                         "quizroom: --volume takes a whole number from 0 to 100, not '%s'\n",
-                         option.value->c_str());
+            tell(
+                fill(tr("--volume takes a whole number from 0 to 100, not '%1$s'"), *option.value));
             return false;
         }
         line.sound.volume = *volume;
     } else if (name == "--spanish-keyboard") {
         line.spanishKeyboard = true;
+    } else if (name == "--no-spanish-keyboard") {
+        line.spanishKeyboard = false;
     } else if (name == "--data-prefix") {
         line.dataPrefix = *option.value;
     } else {
-        std::fprintf(stderr, "quizroom: unknown option %s\n", name.c_str());
+        tell(fill(tr("unknown option %1$s"), name));
         return false;
     }
     return true;
@@ -152,32 +171,33 @@ std::string executablePath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string executable = executablePath(argv[0]);
+    qr::startMessages(executable);
     const std::optional<CommandLine> line = parse(argc, argv);
     if (!line) {
-        std::fputs(kUsage.data(), stderr);
+        showUsage(stderr);
         return kUsageError;
     }
     if (line->help) {
-        std::fputs(kUsage.data(), stdout);
+        showUsage(stdout);
         return 0;
     }
     if (line->version) {
         std::puts("quizroom " QUIZROOM_VERSION);
         return 0;
     }
-    qr::PosixFileSystem files(qr::findBundledBank(executablePath(argv[0])));
+    qr::PosixFileSystem files(qr::findBundledBank(executable));
     if (line->dataPrefix) {
         // Caught now rather than after the whole setup, at the disk error.
         const std::string meant = files.directoryMeant(*line->dataPrefix);
         if (!meant.empty()) {
-            std::fprintf(stderr, "quizroom: --data-prefix %s is a directory: did you mean %s?\n",
-                         line->dataPrefix->c_str(), meant.c_str());
+            tell(fill(tr("--data-prefix %1$s is a directory: did you mean %2$s?"),
+                      *line->dataPrefix, meant));
             return kUsageError;
         }
     }
     if (!qr::TerminalConsole::standardStreamsAreTerminals()) {
-        std::fputs("quizroom: needs a terminal: standard input and output must both be one\n",
-                   stderr);
+        tell(tr("needs a terminal: standard input and output must both be one"));
         return kUsageError;
     }
 
@@ -191,7 +211,7 @@ int main(int argc, char** argv) {
     std::string noCard;
     const std::unique_ptr<qr::SoundDevice> sound = qr::openSoundOutput(line->sound, error, &noCard);
     if (!sound) {
-        std::fprintf(stderr, "quizroom: %s\n", error.c_str());
+        tell(error);
         return kUsageError;
     }
 
@@ -200,7 +220,7 @@ int main(int argc, char** argv) {
         try {
             console.emplace();
         } catch (const std::exception& failure) {
-            std::fprintf(stderr, "quizroom: %s\n", failure.what());
+            tell(failure.what());
             return kUsageError;
         }
         if (!noCard.empty()) {
@@ -211,11 +231,13 @@ int main(int argc, char** argv) {
         if (line->dataPrefix) {
             game.settings.dataPrefix = *line->dataPrefix;
         }
-        game.settings.spanishKeyboard = line->spanishKeyboard;
+        // A Spanish locale most likely means a Spanish keyboard.
+        game.settings.spanishKeyboard = line->spanishKeyboard.value_or(
+            qr::spanishLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
         qr::runGame(game);
     } catch (const std::exception& failure) {
         // The console is gone by now, so the message lands on the shell's screen.
-        std::fprintf(stderr, "quizroom: stopped by an internal error: %s\n", failure.what());
+        tell(fill(tr("stopped by an internal error: %1$s"), failure.what()));
         return 1;
     }
     return 0;
