@@ -18,14 +18,16 @@ set(QUIZROOM_LAYERS
     "sound/platform: sound"
     # The context of one run, and the drawing every screen shares.
     "game: core screen"
-    "layout: game core screen screen/charset"
+    # The wrapping rule of the layout, pure: the bank tool measures with it.
+    "layout/wrapping:"
+    "layout: layout/wrapping game core screen screen/charset"
     "input: layout game core screen screen/charset sound"
     # The judging of answers and the bank's formats: pure, shared by the game
     # and the bank tool.
     "play/judging:"
-    "questions/format: screen/charset"
+    "questions/format: layout/wrapping screen/charset"
     # The stages.
-    "play: play/judging input layout game core screen screen/charset sound"
+    "play: play/judging input layout layout/wrapping game core screen screen/charset sound"
     "recovery: play input layout game core screen"
     "questions: questions/format recovery layout game core screen"
     "setup: input layout game core screen"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/game.h"
+#include "layout/wrapping/wrapping.h"
 #include "screen/console.h"
 
 namespace qr {
@@ -29,50 +30,19 @@ void showCentredText(Game& game, int row, std::string text) {
 }
 
 void showWrapped(Game& game, int row, int column, Text name) {
-    const std::string& text = game.catalogue[name];
+    const std::string_view text = game.catalogue[name];
     Console& console = game.console;
     const bool visible = console.cursorVisible();
-    const long length = static_cast<long>(text.size());
-    const long width = 73 - column;
-    if (length < width) {
-        console.moveCursor(row, column, visible);
-        console.write(text);
-        return;
-    }
-    // Positions count from 1, as in the wrap rule; at(p) is the character at p.
-    auto at = [&](long p) { return text[static_cast<std::size_t>(p - 1)]; };
-    auto piece = [&](long from, long to) {  // positions from..to inclusive
-        return std::string_view(text).substr(static_cast<std::size_t>(from - 1),
-                                             static_cast<std::size_t>(std::max(0L, to - from + 1)));
-    };
-    long p = 1;
-    for (long k = 0; k <= length / width + 2; ++k) {
-        const int line = row + 2 * static_cast<int>(k);
+    int line = row;
+    for (const WrappedRow& piece : wrappedRows(text, kWrapLimitColumn - column)) {
         if (line > kScreenRows) {
             break;  // the rest would fall off the screen
         }
         console.moveCursor(line, column, visible);
-        const long remaining = length - p + 1;
-        if (remaining < width) {
-            if (remaining > 0) {
-                console.write(piece(p, length));
-            }
-            p += width + 1;
-            continue;
+        if (piece.length > 0) {
+            console.write(text.substr(piece.from, piece.length));
         }
-        long breakAt = 0;
-        for (long q = std::min(p + width, length); q >= p; --q) {
-            if (at(q) == ' ') {
-                breakAt = q;
-                break;
-            }
-        }
-        if (breakAt == 0) {
-            ++p;  // a word longer than the row: this row stays empty
-            continue;
-        }
-        console.write(piece(p, breakAt - 1));
-        p = breakAt + 1;
+        line += 2;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "layout/frames.h"
 #include "layout/layout.h"
 #include "layout/places.h"
+#include "layout/wrapping/wrapping.h"
 #include "play/feedback.h"
 #include "play/game_screen.h"
 #include "play/judging/evaluate.h"
@@ -21,9 +22,6 @@ namespace qr {
 
 namespace {
 
-constexpr int kQuestionRows[] = {13, 15, 17, 19};
-constexpr int kQuestionColumn = 9;
-constexpr int kQuestionWidth = 64;
 constexpr int kPromptRow = 23;
 constexpr int kRoundRow = 10;
 constexpr int kRoundColumn = 21;
