@@ -18,6 +18,8 @@ std::vector<long> linesOf(const SourceBank& bank) {
 }
 
 TEST(BankSource, GoodLinesCommentsAndBlankLines) {
+    // The longest question, in words short enough for the game's rows.
+    const std::string longest = std::string(40, 'X') + " " + std::string(39, 'X');
     const SourceBank bank = parseBankSource(
         "\xEF\xBB\xBF# GEOGRAFIA\n"
         "0|¿CUAL ES LA CAPITAL DE ESPAÑA?|MADRID\r\n"
@@ -27,13 +29,13 @@ TEST(BankSource, GoodLinesCommentsAndBlankLines) {
         "#0|COMENTADA?|NO\n"
         "0|¿QUE PEZ RESPIRA POR BRANQUIAS?|BRANQUIAS|AGALLAS||\n"
         "0|" +
-        std::string(80, 'X') + "|" + std::string(20, 'Y'));  // no line end at the end
+        longest + "|" + std::string(20, 'Y'));  // no line end at the end
     EXPECT_EQ(problemsText(bank), "");
     const std::vector<BankQuestion> expected = {
         {'0', cp437("¿CUAL ES LA CAPITAL DE ESPAÑA?"), "MADRID"},
         {'1', "DIBUJE UN CUADRADO. " + cp437("¿CUANTOS LADOS TIENE? (EN CIFRAS)"), "4"},
         {'0', cp437("¿QUE PEZ RESPIRA POR BRANQUIAS?"), "BRANQUIAS"},
-        {'0', std::string(80, 'X'), std::string(20, 'Y')},
+        {'0', longest, std::string(20, 'Y')},
     };
     EXPECT_EQ(bankQuestions(bank.questions), expected);
     EXPECT_EQ(linesOf(bank), (std::vector<long>{2, 5, 7, 8}));

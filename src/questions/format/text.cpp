@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "layout/wrapping/wrapping.h"
 #include "screen/charset/cp437.h"
 
 namespace qr {
@@ -279,6 +280,11 @@ void checkGameText(std::string_view text, TextKind kind, const std::string& what
     if (text.back() == ' ') {
         problems.push_back(what + " ends with a blank: remove it");
     }
+    if (kind == TextKind::question && text.size() <= longest) {
+        if (std::string why = questionAreaProblem(text); !why.empty()) {
+            problems.push_back(what + " " + why);
+        }
+    }
     std::array<bool, 256> told{};
     for (char raw : text) {
         auto code = static_cast<std::uint8_t>(raw);
@@ -299,6 +305,43 @@ void checkGameText(std::string_view text, TextKind kind, const std::string& what
             problems.push_back(what + " " + why);
         }
     }
+}
+
+std::string questionAreaProblem(std::string_view question) {
+    // As a turn shows it: trailing blanks cut on loading.
+    question = question.substr(0, question.find_last_not_of(' ') + 1);
+    constexpr std::size_t kRows = std::size(kQuestionRows);
+    const std::vector<WrappedRow> rows = wrappedRows(question, kQuestionWidth);
+    std::vector<bool> shown(question.size(), false);
+    for (std::size_t i = 0; i < std::min(rows.size(), kRows); ++i) {
+        std::fill_n(shown.begin() + static_cast<long>(rows[i].from), rows[i].length, true);
+    }
+    std::size_t lost = 0;
+    while (lost < question.size() && (shown[lost] || question[lost] == ' ')) {
+        ++lost;
+    }
+    if (lost == question.size()) {
+        return {};
+    }
+    const std::size_t start = question.rfind(' ', lost) + 1;  // npos + 1 is 0
+    const std::string_view word = question.substr(start, question.find(' ', lost) - start);
+    const auto width = static_cast<std::size_t>(kQuestionWidth);
+    const std::string size =
+        std::to_string(word.size()) + " characters (\"" + shownCp437(word) + "\")";
+    if (word.size() > width) {
+        return "has a word of " + size + ", longer than the " + std::to_string(width) +
+               " of a row of the game screen: split it with a blank or "
+               "shorten it";
+    }
+    if (start + word.size() == question.size() && word.size() == width) {
+        // The rule takes a last piece of exactly a row's width as too long.
+        return "ends with a word of " + size +
+               ", which the game screen shows whole only "
+               "when it is shorter than its rows of " +
+               std::to_string(width) + ": shorten it or split it with a blank";
+    }
+    return "does not fit the " + std::to_string(kRows) +
+           " rows the game screen shows a question on: shorten it";
 }
 
 }  // namespace qr

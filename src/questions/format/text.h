@@ -48,8 +48,14 @@ enum class TextKind {
 std::string convertSourceText(std::string_view utf8, TextKind kind, const std::string& what,
                               std::vector<std::string>& problems);
 // What keeps a code page 437 text from being played as it is: empty, too
-// long, a blank at an end, a character that cannot be shown or typed.
+// long, a blank at an end, a character that cannot be shown or typed; for a
+// question, also what questionAreaProblem finds.
 void checkGameText(std::string_view cp437Text, TextKind kind, const std::string& what,
                    std::size_t longest, std::vector<std::string>& problems);
+
+// Why the game would not show this question whole in its question area,
+// wrapped as a turn wraps it: a word longer than a row (the game skips it),
+// or more rows than the area holds. Empty when it shows whole.
+std::string questionAreaProblem(std::string_view cp437Question);
 
 }  // namespace qr
