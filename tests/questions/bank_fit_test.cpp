@@ -42,11 +42,11 @@ std::string word(char letter, int length) {
 
 TEST(QuestionArea, WhatTheScreenWouldLoseIsRefusedAndNothingElse) {
     const std::string longWord =
-        "has a word of 69 characters "
+        "question has a word of 69 characters "
         "(\"¿SUPERCALIFRAGILISTICOESPIALIDOSOSUPERCALIFRAGILISTICOESPIALIDOSOXYZ?\"), longer "
         "than the 64 of a row of the game screen: split it with a blank or shorten it";
     auto endsWith = [](const std::string& w) {
-        return "ends with a word of 64 characters (\"" + w +
+        return "question ends with a word of 64 characters (\"" + w +
                "\"), which the game screen shows whole only when it is shorter than its rows of "
                "64: shorten it or split it with a blank";
     };
@@ -59,7 +59,7 @@ TEST(QuestionArea, WhatTheScreenWouldLoseIsRefusedAndNothingElse) {
         {"the reproducer: one word of 69",
          "¿SUPERCALIFRAGILISTICOESPIALIDOSOSUPERCALIFRAGILISTICOESPIALIDOSOXYZ?", longWord},
         {"a word of 65 between others", "¿ES " + word('P', 65) + " ESO?",
-         "has a word of 65 characters (\"" + word('P', 65) +
+         "question has a word of 65 characters (\"" + word('P', 65) +
              "\"), longer than the 64 of a row of the game screen: split it with a blank or "
              "shorten it"},
         {"a word of 64, then a blank", word('P', 64) + " ¿ES?", ""},
@@ -81,11 +81,10 @@ TEST(QuestionArea, WhatTheScreenWouldLoseIsRefusedAndNothingElse) {
         EXPECT_EQ(shownByTheGame(question) == inkOf(c.question), c.problem.empty());
         // check and build refuse it in a source; check refuses it in a stored bank.
         const std::vector<std::string> expected =
-            c.problem.empty() ? std::vector<std::string>{}
-                              : std::vector<std::string>{"question " + c.problem};
+            c.problem.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.problem};
         EXPECT_EQ(questionProblems({'0', question, "SI"}), expected);
         const SourceBank bank = parseBankSource("0|" + c.question + "|SI\n");
-        EXPECT_EQ(problemsText(bank), c.problem.empty() ? "" : "1: question " + c.problem + "\n");
+        EXPECT_EQ(problemsText(bank), c.problem.empty() ? "" : "1: " + c.problem + "\n");
     }
 }
 
@@ -98,7 +97,7 @@ TEST(QuestionArea, TextBeyondTheFourRowsIsRefused) {
     }
     long_ += "FIN?";
     EXPECT_EQ(questionAreaProblem(long_),
-              "does not fit the 4 rows the game screen shows a question on: shorten it");
+              "question does not fit the 4 rows the game screen shows a question on: shorten it");
     EXPECT_NE(shownByTheGame(long_), inkOf(long_));
     EXPECT_EQ(questionAreaProblem(long_.substr(0, 200)), "");
     EXPECT_EQ(shownByTheGame(long_.substr(0, 200)), inkOf(long_.substr(0, 200)));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "i18n/messages.h"
 #include "layout/wrapping/wrapping.h"
 #include "screen/charset/cp437.h"
 
@@ -282,7 +283,7 @@ void checkGameText(std::string_view text, TextKind kind, const std::string& what
     }
     if (kind == TextKind::question && text.size() <= longest) {
         if (std::string why = questionAreaProblem(text); !why.empty()) {
-            problems.push_back(what + " " + why);
+            problems.push_back(std::move(why));
         }
     }
     std::array<bool, 256> told{};
@@ -326,22 +327,21 @@ std::string questionAreaProblem(std::string_view question) {
     const std::size_t start = question.rfind(' ', lost) + 1;  // npos + 1 is 0
     const std::string_view word = question.substr(start, question.find(' ', lost) - start);
     const auto width = static_cast<std::size_t>(kQuestionWidth);
-    const std::string size =
-        std::to_string(word.size()) + " characters (\"" + shownCp437(word) + "\")";
     if (word.size() > width) {
-        return "has a word of " + size + ", longer than the " + std::to_string(width) +
-               " of a row of the game screen: split it with a blank or "
-               "shorten it";
+        return fill(tr("question has a word of %1$s characters (\"%2$s\"), longer than the %3$s of "
+                       "a row of the game screen: split it with a blank or shorten it"),
+                    word.size(), shownCp437(word), width);
     }
     if (start + word.size() == question.size() && word.size() == width) {
         // The rule takes a last piece of exactly a row's width as too long.
-        return "ends with a word of " + size +
-               ", which the game screen shows whole only "
-               "when it is shorter than its rows of " +
-               std::to_string(width) + ": shorten it or split it with a blank";
+        return fill(tr("question ends with a word of %1$s characters (\"%2$s\"), which the game "
+                       "screen shows whole only when it is shorter than its rows of %3$s: "
+                       "shorten it or split it with a blank"),
+                    word.size(), shownCp437(word), width);
     }
-    return "does not fit the " + std::to_string(kRows) +
-           " rows the game screen shows a question on: shorten it";
+    return fill(tr("question does not fit the %1$s rows the game screen shows a question on: "
+                   "shorten it"),
+                kRows);
 }
 
 }  // namespace qr

@@ -55,7 +55,8 @@ void checkGameText(std::string_view cp437Text, TextKind kind, const std::string&
 
 // Why the game would not show this question whole in its question area,
 // wrapped as a turn wraps it: a word longer than a row (the game skips it),
-// or more rows than the area holds. Empty when it shows whole.
+// or more rows than the area holds, as a message that names the question.
+// Empty when it shows whole.
 std::string questionAreaProblem(std::string_view cp437Question);
 
 }  // namespace qr
