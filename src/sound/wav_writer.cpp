@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+#include "i18n/messages.h"
+
 namespace qr {
 namespace {
 
@@ -46,13 +48,13 @@ std::array<std::uint8_t, kWavHeaderBytes> header(int sampleRate, std::uint32_t d
 bool WavWriter::open(const std::string& path, int sampleRate, std::string& error) {
     close();
     auto refuse = [&](const std::string& why) {
-        error = "cannot write the audio file '" + path + "': " + why;
+        error = fill(tr("cannot write the audio file '%1$s': %2$s"), path, why);
         close();
         return false;
     };
     // The header is rewritten after every block, which a pipe cannot take;
     // and opening a FIFO for writing would wait until something reads it.
-    const std::string notAFile = "it is a pipe, and a WAV file needs a regular file";
+    const std::string notAFile = tr("it is a pipe, and a WAV file needs a regular file");
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
         return refuse(notAFile);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "i18n/messages.h"
 #include "screen/charset/cp437.h"
 #include "screen/platform/size_notice.h"
 #include "screen/platform/terminal_capabilities.h"
@@ -245,7 +246,7 @@ bool TerminalConsole::standardStreamsAreTerminals() {
 TerminalConsole::TerminalConsole()
     : curses_(std::make_unique<Curses>()), decoder_(eraseByteOf(STDIN_FILENO)) {
     if (!standardStreamsAreTerminals()) {
-        throw std::runtime_error("standard input and output must be a terminal");
+        throw std::runtime_error(tr("standard input and output must be a terminal"));
     }
     requireCursorAddressing();
     clockAtStart_ = localSecondsSinceMidnight();
@@ -263,7 +264,7 @@ TerminalConsole::TerminalConsole()
     if (curses_->screen == nullptr) {
         removeTerminalRestore();
         giveBackWakeSignals(savedMask_);
-        throw std::runtime_error("the terminal type is unknown (check TERM)");
+        throw std::runtime_error(tr("the terminal type is unknown (check TERM)"));
     }
     setTerminalResetBytes(capability("sgr0") + capability("cnorm") + capability("rmkx") +
                           capability("rmcup"));

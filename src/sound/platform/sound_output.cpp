@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include "i18n/messages.h"
 #include "sound/platform/sdl_sound.h"
 #include "sound/wav_sound.h"
 
@@ -48,9 +49,10 @@ std::unique_ptr<SoundDevice> openSoundOutput(const SoundOptions& options, std::s
         return card;
     }
     if (noCard != nullptr) {
-        *noCard = "no sound device was found (" + reason +
-                  "), so the game was silent; set SDL_AUDIODRIVER to choose SDL's audio driver "
-                  "(pulseaudio, pipewire, alsa...)";
+        *noCard = fill(tr("no sound device was found (%1$s), so the game was silent; set "
+                          "SDL_AUDIODRIVER to choose SDL's audio driver (pulseaudio, pipewire, "
+                          "alsa...)"),
+                       reason);
     }
     return std::make_unique<SilentSound>();
 }

@@ -1,0 +1,244 @@
+// The real programs under a Spanish locale and under C.UTF-8: their
+// messages in the user's language (the game's screens Spanish in both), and
+// the Spanish keyboard on by default where the locale is Spanish.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+
+namespace qr::e2e {
+namespace {
+
+// The command run with the locale variables of the environment given and
+// every other one of them unset.
+std::vector<std::string> underLocale(const std::vector<std::string>& locale,
+                                     const std::vector<std::string>& command) {
+    std::vector<std::string> line = {"env"};
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG", "LANGUAGE"}) {
+        line.insert(line.end(), {"-u", name});
+    }
+    line.insert(line.end(), locale.begin(), locale.end());
+    line.insert(line.end(), command.begin(), command.end());
+    return line;
+}
+
+const std::vector<std::string> kSpanish = {"LANG=es_ES.UTF-8"};
+const std::vector<std::string> kPlain = {"LC_ALL=C.UTF-8"};
+
+bool spanishLocaleInstalled() {
+    const Outcome locales = runApart({"locale", "-a"}, "");
+    return locales.out.find("es_ES.utf8") != std::string::npos;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+// Every line the program wrote in Spanish must differ from all it wrote in
+// English: a line found in both is a message left out of the catalogue.
+::testing::AssertionResult allTranslated(const std::string& spanish, const std::string& english) {
+    const std::vector<std::string> englishLines = linesOf(english);
+    const std::set<std::string> englishSet(englishLines.begin(), englishLines.end());
+    for (const std::string& line : linesOf(spanish)) {
+        if (englishSet.count(line) != 0) {
+            return ::testing::AssertionFailure() << "left in English: " << line;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class Locale : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!spanishLocaleInstalled()) {
+            GTEST_SKIP() << "the es_ES.UTF-8 locale is not generated (./dev generates it)";
+        }
+    }
+};
+
+struct MessageCase {
+    std::string what;
+    std::vector<std::string> arguments;
+    bool toStdout;
+    int status;
+    std::string spanish;  // a line or part of one
+    std::string english;
+};
+
+TEST_F(Locale, TheGamesMessagesInTheUsersLanguage) {
+    TempDir bank;
+    std::ofstream(bank.path() + "NUMMAX") << "15\n";
+    // The data prefix of a directory named without its slash.
+    const std::string unslashed = bank.path().substr(0, bank.path().size() - 1);
+    const std::vector<MessageCase> cases = {
+        {"help", {"--help"}, true, 0, "Uso: quizroom [OPCIÓN]...", "Usage: quizroom [OPTION]..."},
+        {"unknown option",
+         {"--loud"},
+         false,
+         2,
+         "quizroom: opción desconocida: --loud",
+         "quizroom: unknown option --loud"},
+        {"a value missing",
+         {"--audio-out"},
+         false,
+         2,
+         "quizroom: --audio-out necesita un valor",
+         "quizroom: --audio-out needs a value"},
+        {"a value not wanted",
+         {"--mute=yes"},
+         false,
+         2,
+         "quizroom: --mute no admite ningún valor",
+         "quizroom: --mute takes no value"},
+        {"a wrong volume", {"--volume", "300"}, false, 2, "no «300»", "not '300'"},
+        {"a directory without its slash",
+         {"--data-prefix", unslashed},
+         false,
+         2,
+         "quizroom: --data-prefix " + unslashed + " es una carpeta: ¿quería decir " + bank.path() +
+             "?",
+         "quizroom: --data-prefix " + unslashed + " is a directory: did you mean " + bank.path() +
+             "?"},
+        {"no terminal",
+         {"--mute"},
+         false,
+         2,
+         "quizroom: necesita un terminal",
+         "quizroom: needs a terminal"},
+    };
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> command = {kGame};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        const Outcome spanish = runApart(underLocale(kSpanish, command), "");
+        const Outcome english = runApart(underLocale(kPlain, command), "");
+        EXPECT_EQ(spanish.status, c.status);
+        EXPECT_EQ(english.status, c.status);
+        const std::string& es = c.toStdout ? spanish.out : spanish.err;
+        const std::string& en = c.toStdout ? english.out : english.err;
+        EXPECT_NE(es.find(c.spanish), std::string::npos) << es;
+        EXPECT_NE(en.find(c.english), std::string::npos) << en;
+        EXPECT_TRUE(allTranslated(es, en)) << es;
+    }
+}
+
+TEST_F(Locale, LcMessagesAloneGivesSpanishMessagesAndLcAllOverridesIt) {
+    const std::vector<std::vector<std::string>> spanish = {
+        {"LC_MESSAGES=es_ES.UTF-8", "LANG=C.UTF-8"}, {"LC_ALL=es_ES.UTF-8", "LANG=C.UTF-8"}};
+    for (const auto& locale : spanish) {
+        EXPECT_NE(runApart(underLocale(locale, {kGame, "--help"}), "").out.find("Uso: quizroom"),
+                  std::string::npos)
+            << locale[0];
+    }
+    const Outcome english =
+        runApart(underLocale({"LC_ALL=C.UTF-8", "LC_MESSAGES=es_ES.UTF-8"}, {kGame, "--help"}), "");
+    EXPECT_NE(english.out.find("Usage: quizroom"), std::string::npos) << english.out;
+}
+
+class LocaleOnTerminal : public Locale {
+  protected:
+    void SetUp() override {
+        Locale::SetUp();
+        if (!IsSkipped() && !TmuxSession::available()) {
+            GTEST_SKIP() << "tmux is not installed";
+        }
+    }
+};
+
+struct KeyboardCase {
+    std::string what;
+    std::vector<std::string> locale;
+    std::vector<std::string> options;
+    bool slow;         // a key at a time, each once the one before shows
+    std::string name;  // as the game shows "toñi" typed
+};
+
+// The name is typed as a Spanish keyboard sends it, at the first name prompt.
+TEST_F(LocaleOnTerminal, TheSpanishKeyboardIsOnWhereTheLocaleIsSpanish) {
+    const std::vector<KeyboardCase> cases = {
+        {"LANG Spanish", kSpanish, {}, false, "TOÑI"},
+        {"LANG Spanish, typed slowly", kSpanish, {}, true, "TOÑI"},
+        {"LANG Spanish, turned off", kSpanish, {"--no-spanish-keyboard"}, false, "TOI"},
+        {"the last of the two options",
+         kSpanish,
+         {"--no-spanish-keyboard", "--spanish-keyboard"},
+         false,
+         "TOÑI"},
+        {"LC_CTYPE Spanish", {"LC_CTYPE=es_ES.UTF-8", "LANG=C.UTF-8"}, {}, false, "TOÑI"},
+        {"LC_ALL before LANG", {"LC_ALL=C.UTF-8", "LANG=es_ES.UTF-8"}, {}, false, "TOI"},
+        {"C.UTF-8", kPlain, {}, false, "TOI"},
+    };
+    std::vector<std::unique_ptr<TmuxSession>> games;
+    for (const KeyboardCase& c : cases) {
+        std::vector<std::string> arguments = {"--mute"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        games.push_back(
+            std::make_unique<TmuxSession>(underLocale(c.locale, gameUnderShell(arguments))));
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const KeyboardCase& c = cases[i];
+        SCOPED_TRACE(c.what);
+        TmuxSession& tmux = *games[i];
+        ASSERT_TRUE(passTitle(tmux));
+        ASSERT_TRUE(editingAt(tmux, 22, 39));
+        tmux.sendText("1");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(cursorHidden(tmux));
+        tmux.sendText("s");
+        ASSERT_TRUE(editingAt(tmux, 22, 35));
+        if (c.slow) {
+            std::string shown;
+            for (const std::string& key : cellsOf("toñi")) {
+                tmux.sendText(key);
+                shown += key == "ñ" ? "Ñ" : std::string(1, static_cast<char>(key[0] - 'a' + 'A'));
+                ASSERT_TRUE(shows(tmux, 22, 35, shown));
+            }
+        } else {
+            tmux.sendText("toñi");
+        }
+        EXPECT_TRUE(shows(tmux, 22, 35, c.name + " "));
+        tmux.sendKeys({"Enter"});
+        EXPECT_TRUE(shows(tmux, 17, 9, "SI ES CORRECTO PULSE S, SI NO, N"));
+    }
+}
+
+// The screens are the game's own, always Spanish: the same under both locales.
+TEST_F(LocaleOnTerminal, TheScreensAreTheSameUnderBothLocales) {
+    TmuxSession spanish(underLocale(kSpanish, gameUnderShell({"--mute"})));
+    TmuxSession plain(underLocale(kPlain, gameUnderShell({"--mute"})));
+    for (TmuxSession* tmux : {&spanish, &plain}) {
+        ASSERT_TRUE(passTitle(*tmux));
+        ASSERT_TRUE(editingAt(*tmux, 22, 39));
+    }
+    EXPECT_EQ(spanish.capture(), plain.capture()) << spanish.dump() << plain.dump();
+    for (int row = 1; row <= 25; ++row) {
+        EXPECT_EQ(spanish.foregrounds(row), plain.foregrounds(row)) << "row " << row;
+    }
+}
+
+// What the game tells on the shell's screen before it starts, in Spanish,
+// with the system's own words for the failure.
+TEST_F(LocaleOnTerminal, AnUnwritableAudioFileIsToldInSpanish) {
+    TmuxSession tmux(
+        underLocale(kSpanish, gameUnderShell({"--audio-out", "/nonexistent/dir/out.wav"})));
+    EXPECT_TRUE(showsSomewhere(
+        tmux, "no se puede escribir el fichero de sonido «/nonexistent/dir/out.wav»"));
+    EXPECT_TRUE(endedRestored(tmux, 2));
+}
+
+}  // namespace
+}  // namespace qr::e2e
