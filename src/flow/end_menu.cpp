@@ -46,12 +46,9 @@ std::string showEndMenu(Game& game) {
     // Only an extended key (two characters) chooses; letters, digits, Enter
     // and Escape are single characters and pass unnoticed.
     for (;;) {
-        std::string key = console.pollKey();
+        std::string key = nextKey(console, kNoDeadline);
         if (isExtendedKey(key)) {
             return key;
-        }
-        if (key.empty()) {
-            console.awaitKey(kNoDeadline);
         }
     }
 }

@@ -10,15 +10,12 @@ bool waitForYesNo(Game& game) {
     Console& console = game.console;
     console.showCursor(false);
     for (;;) {
-        const std::string key = console.pollKey();
+        const std::string key = nextKey(console, kNoDeadline);
         if (key == "S" || key == "s") {
             return true;
         }
         if (key == "N" || key == "n") {
             return false;
-        }
-        if (key.empty()) {
-            console.awaitKey(kNoDeadline);
         }
     }
 }

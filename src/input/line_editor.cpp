@@ -152,10 +152,7 @@ void flushKeyboard(Game& game) {
 }
 
 void waitForKey(Game& game) {
-    Console& console = game.console;
-    while (console.pollKey().empty()) {
-        console.awaitKey(kNoDeadline);
-    }
+    nextKey(game.console, kNoDeadline);
 }
 
 LineResult editLine(Game& game, const LineRequest& request) {

@@ -44,12 +44,7 @@ void closingWait(Game& game) {
     flushKeyboard(game);
     const double end = console.clock() + kClosingPauses * kShortPause;
     console.showCursor(false);
-    while (console.pollKey().empty()) {
-        if (console.clock() >= end) {
-            return;
-        }
-        console.awaitKey(end);
-    }
+    nextKey(console, end);
 }
 
 // The praise is chosen from the last number drawn, not a new one, so it

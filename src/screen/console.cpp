@@ -99,4 +99,13 @@ void Console::write(std::string_view text, bool withLineFeed) {
     }
 }
 
+std::string nextKey(Console& console, double deadline) {
+    std::string key = console.pollKey();
+    while (key.empty() && console.clock() < deadline) {
+        console.awaitKey(deadline);
+        key = console.pollKey();
+    }
+    return key;
+}
+
 }  // namespace qr

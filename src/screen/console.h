@@ -162,4 +162,13 @@ class Console {
     std::uint64_t changes_ = 0;
 };
 
+// The one way a stage waits for a key: polls, and while no key came and the
+// clock is short of the deadline, sleeps in awaitKey until a key or the
+// deadline and polls again. Returns the key, or "" once the clock shows the
+// deadline with no key; with kNoDeadline it returns only a key. A key
+// waiting already is taken at once, even past the deadline. Costs a poll at
+// the start and one after each return of awaitKey (a key, the deadline, or
+// an early return such as a resize); never more than one wait between polls.
+std::string nextKey(Console& console, double deadline);
+
 }  // namespace qr

@@ -1,6 +1,7 @@
 #include "screen/test_console.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -30,32 +31,46 @@ void TestConsole::holdAt(double time, double seconds) {
     holds_.insert(position, Hold{time, seconds});
 }
 
+void TestConsole::passHold(const Hold& hold, double& wall, GameClock& clock) {
+    const double start = std::max(hold.start, wall);  // one set in the past starts now
+    clock.hold(start);
+    wall = start + hold.seconds;
+    clock.release(wall);
+}
+
 void TestConsole::moveClockTo(double clockValue) {
     // A hold reached on the way stops the game's clock for its length.
-    while (!holds_.empty() && holds_.front().start <= clockValue + held_) {
-        held_ += holds_.front().seconds;
+    while (!holds_.empty() && holds_.front().start <= clock_.sourceAt(clockValue)) {
+        passHold(holds_.front(), wall_, clock_);
         holds_.pop_front();
     }
-    now_ = std::max(now_, clockValue);
+    if (clock() < clockValue) {
+        wall_ = std::max(wall_, clock_.sourceAt(clockValue));
+        // Past any rounding of the holds' sum, so the clock shows the value.
+        while (clock() < clockValue) {
+            wall_ = std::nextafter(wall_, kNoDeadline);
+        }
+    }
 }
 
 double TestConsole::clockAt(double wallTime) const {
-    double held = held_;
+    GameClock clock = clock_;
+    double wall = wall_;
     for (const Hold& hold : holds_) {
         if (hold.start >= wallTime) {
             break;
         }
-        if (wallTime < hold.start + hold.seconds) {
-            return hold.start - held;  // within the hold: when it began
+        if (wallTime < std::max(hold.start, wall) + hold.seconds) {
+            return clock.read(std::max(hold.start, wall));  // within the hold: when it began
         }
-        held += hold.seconds;
+        passHold(hold, wall, clock);
     }
-    return wallTime - held;
+    return clock.read(std::max(wallTime, wall));
 }
 
 std::string TestConsole::pollKey() {
     ++polls_;
-    moveClockTo(now_ + pollStep);
+    moveClockTo(clock() + pollStep);
     if (onPoll) {
         onPoll(*this);
     }
@@ -82,14 +97,15 @@ void TestConsole::awaitKey(double clockValue) {
     }
     // Longer than any wait of a game: a script that never types.
     constexpr double kGiveUp = 3600.0;
-    const double start = now_;
-    while (!keyDue() && now_ < clockValue) {
+    const double start = clock();
+    while (!keyDue() && clock() < clockValue) {
+        const double now = clock();
         double next = clockValue;
         if (!keys_.empty()) {
-            next = std::min(next, std::max(now_, clockAt(keys_.front().time)));
+            next = std::min(next, std::max(now, clockAt(keys_.front().time)));
         }
         if (onPoll) {
-            next = std::min(next, now_ + pollStep);
+            next = std::min(next, now + pollStep);
         } else if (next == kNoDeadline) {
             throw std::logic_error("the game waits for a key that no one types:\n" + dump());
         }

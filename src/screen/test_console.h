@@ -9,13 +9,15 @@
 #include <string_view>
 
 #include "screen/console.h"
+#include "screen/game_clock.h"
 
 namespace qr {
 
 class TestConsole : public Console {
   public:
     // A morning start, far from midnight.
-    explicit TestConsole(double startClock = 36000.0) : now_(startClock) {}
+    explicit TestConsole(double startClock = 36000.0)
+        : wall_(startClock), clock_(startClock, startClock) {}
 
     // Every poll moves the virtual clock on by this much.
     double pollStep = 0.001;
@@ -38,16 +40,16 @@ class TestConsole : public Console {
     void typeTextNow(std::string_view keys) { typeTextAt(wall(), keys); }
     void pressAt(double time, std::uint8_t scanCode) { typeAt(time, extendedKey(scanCode)); }
     std::size_t pendingKeys() const { return keys_.size(); }
-    void advance(double seconds) { now_ += seconds; }
+    void advance(double seconds) { wall_ += seconds; }
     // From the wall time given, for the seconds given, the player cannot
     // play (the program is stopped, or the window too small): the game's
     // clock stands still, and keys typed meanwhile arrive afterwards.
     void holdAt(double time, double seconds);
     // The wall clock: the game's clock plus every hold already passed.
-    double wall() const { return now_ + held_; }
+    double wall() const { return wall_; }
 
     std::string pollKey() override;
-    double clock() override { return now_; }
+    double clock() override { return clock_.read(wall_); }
     void sleepUntil(double clockValue) override;
     // Moves the clock on to the first key due or to the value given. A wait
     // for a key alone with no key due and no onPoll to type one is a test
@@ -80,12 +82,15 @@ class TestConsole : public Console {
     };
     // Moves the game's clock to the value, passing the holds on the way.
     void moveClockTo(double clockValue);
+    // Passes the first hold due: the wall clock moves on by its length,
+    // the game's clock stands still.
+    static void passHold(const Hold& hold, double& wall, GameClock& clock);
     // The game's clock when the wall clock shows the time.
     double clockAt(double wallTime) const;
     bool keyDue() const { return !keys_.empty() && keys_.front().time <= wall(); }
 
-    double now_;
-    double held_ = 0;
+    double wall_;
+    GameClock clock_;  // over the wall clock
     long polls_ = 0;
     long pauses_ = 0;
     long waits_ = 0;

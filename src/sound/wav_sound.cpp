@@ -25,13 +25,13 @@ WavFileSound::~WavFileSound() {
     if (thread_.joinable()) {
         thread_.join();
     }
-    sound_.stopWaiting();
+    sound().stopWaiting();
     writer_.close();
 }
 
 void WavFileSound::run() {
     using Clock = std::chrono::steady_clock;
-    const int rate = sound_.sampleRate();
+    const int rate = sound().sampleRate();
     std::vector<std::int16_t> block(kBlockSamples);
     auto start = Clock::now();
     std::int64_t written = 0;  // samples since start
@@ -50,7 +50,7 @@ void WavFileSound::run() {
             written = 0;
         }
         lock.unlock();
-        sound_.render(std::span<std::int16_t>(block));
+        sound().render(std::span<std::int16_t>(block));
         writer_.write(block);  // a full disk ends the file, not the game
         lock.lock();
         written += kBlockSamples;

@@ -9,12 +9,12 @@
 #include <string>
 #include <thread>
 
-#include "sound/sequenced_sound.h"
+#include "sound/sequenced_output.h"
 #include "sound/wav_writer.h"
 
 namespace qr {
 
-class WavFileSound : public SoundDevice {
+class WavFileSound : public SequencedOutput {
   public:
     static constexpr int kBlockSamples = 480;  // 10 ms at 48 kHz
 
@@ -24,18 +24,10 @@ class WavFileSound : public SoundDevice {
                                               int sampleRate = kSampleRate);
     ~WavFileSound() override;
 
-    void playMusic(std::string_view macro) override { sound_.playMusic(macro); }
-    void playTone(double frequency, double ticks) override { sound_.playTone(frequency, ticks); }
-    void beep() override { sound_.beep(); }
-    void playBursts(double frequency, double seconds) override {
-        sound_.playBursts(frequency, seconds);
-    }
-
   private:
-    WavFileSound(int sampleRate, int volume) : sound_(sampleRate, kBlockSamples, volume) {}
+    WavFileSound(int sampleRate, int volume) : SequencedOutput(sampleRate, kBlockSamples, volume) {}
     void run();
 
-    SequencedSound sound_;
     WavWriter writer_;
     std::mutex mutex_;
     std::condition_variable wake_;

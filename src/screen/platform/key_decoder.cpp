@@ -4,6 +4,7 @@
 
 #include "screen/charset/cp437.h"
 #include "screen/console.h"
+#include "screen/typed_keys.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -52,23 +53,6 @@ constexpr std::array<std::uint8_t, 26> kAltLetterScanCodes = {30, 48, 46, 32, 18
                                                               31, 20, 22, 47, 17, 45, 21, 44};
 constexpr std::array<std::uint8_t, 10> kAltDigitScanCodes = {129, 120, 121, 122, 123,
                                                              124, 125, 126, 127, 128};
-
-// Capital vowels with an acute accent have no code page 437 form; they
-// arrive as the small letter, which has one, rather than not at all.
-int smallFormOf(std::uint32_t codePoint) {
-    switch (codePoint) {
-        case U'\u00C1':  // A acute
-            return 160;
-        case U'\u00CD':  // I acute
-            return 161;
-        case U'\u00D3':  // O acute
-            return 162;
-        case U'\u00DA':  // U acute
-            return 163;
-        default:
-            return -1;
-    }
-}
 
 std::string oneCharacter(std::uint32_t code) {
     return std::string(1, static_cast<char>(static_cast<std::uint8_t>(code)));
@@ -200,7 +184,7 @@ const std::vector<RawSequence>& rawSequences() {
     return table;
 }
 
-KeyDecoder::KeyDecoder(int eraseByte) : eraseByte_(eraseByte == 8 ? 8 : 127) {}
+KeyDecoder::KeyDecoder(int eraseByte) : typed_(eraseByte) {}
 
 void KeyDecoder::alias(int keyCode, std::string key) {
     aliases_[keyCode] = std::move(key);
@@ -325,26 +309,9 @@ void KeyDecoder::plainCharacter(std::uint32_t c) {
         state_ = State::kAfterEscape;
         return;
     }
-    if (const int code = keyByte(c); code > 0) {
-        keys_.push_back(oneCharacter(static_cast<std::uint32_t>(code)));
+    if (std::string key = typed_.keyFor(c); !key.empty()) {
+        keys_.push_back(std::move(key));
     }
-}
-
-int KeyDecoder::keyByte(std::uint32_t c) const {
-    if (c == '\r' || c == '\n') {
-        return kKeyEnter;
-    }
-    if (c == static_cast<std::uint32_t>(eraseByte_)) {
-        return kKeyBackspace;
-    }
-    if (c == kKeyBackspace || c == kKeyCtrlBackspace) {
-        return kKeyCtrlBackspace;  // the other erase byte
-    }
-    if (c < 128) {
-        return static_cast<int>(c);  // 0, Ctrl+Space, has no one-character form
-    }
-    const int code = unicodeToCp437(static_cast<char32_t>(c));
-    return code >= 0 ? code : smallFormOf(c);
 }
 
 void KeyDecoder::idle() {

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "screen/typed_keys.h"
+
 namespace qr {
 
 // One thing read from the terminal: a byte of typed text (UTF-8, put
@@ -71,10 +73,7 @@ class KeyDecoder {
     bool afterEscape(std::uint32_t codePoint);
     bool inCsi(std::uint32_t codePoint);
     void plainCharacter(std::uint32_t codePoint);
-    // The one-byte key a character stands for, 0 or less for none.
-    int keyByte(std::uint32_t codePoint) const;
-
-    int eraseByte_;
+    TypedKeys typed_;
     State state_ = State::kPlain;
     int sequenceLength_ = 0;
     // The bytes of a UTF-8 character read so far, a good start of one.

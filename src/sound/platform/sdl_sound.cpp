@@ -126,18 +126,18 @@ std::unique_ptr<SdlSound> SdlSound::open(std::string& reason, int volume) {
     if (!output) {
         return nullptr;
     }
-    std::unique_ptr<SdlSound> device(new SdlSound());
-    device->sound_ =
-        std::make_unique<SequencedSound>(output->sampleRate(), output->blockSamples(), volume);
-    device->output_ = std::move(output);
-    device->output_->start(
-        [sound = device->sound_.get()](std::span<std::int16_t> out) { sound->render(out); });
-    return device;
+    return std::unique_ptr<SdlSound>(new SdlSound(std::move(output), volume));
+}
+
+SdlSound::SdlSound(std::unique_ptr<SdlAudioOutput> output, int volume)
+    : SequencedOutput(output->sampleRate(), output->blockSamples(), volume),
+      output_(std::move(output)) {
+    output_->start([&sound = sound()](std::span<std::int16_t> out) { sound.render(out); });
 }
 
 SdlSound::~SdlSound() {
     output_.reset();  // no more callbacks after this
-    sound_->stopWaiting();
+    sound().stopWaiting();
 }
 
 }  // namespace qr

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "sound/sequenced_sound.h"
+#include "sound/sequenced_output.h"
 
 namespace qr {
 
@@ -37,23 +37,15 @@ class SdlAudioOutput {
     Fill fill_;
 };
 
-class SdlSound : public SoundDevice {
+class SdlSound : public SequencedOutput {
   public:
     static std::unique_ptr<SdlSound> open(std::string& reason, int volume = kFullVolume);
     ~SdlSound() override;
 
-    void playMusic(std::string_view macro) override { sound_->playMusic(macro); }
-    void playTone(double frequency, double ticks) override { sound_->playTone(frequency, ticks); }
-    void beep() override { sound_->beep(); }
-    void playBursts(double frequency, double seconds) override {
-        sound_->playBursts(frequency, seconds);
-    }
-
   private:
-    SdlSound() = default;
+    SdlSound(std::unique_ptr<SdlAudioOutput> output, int volume);
 
     std::unique_ptr<SdlAudioOutput> output_;
-    std::unique_ptr<SequencedSound> sound_;
 };
 
 }  // namespace qr
