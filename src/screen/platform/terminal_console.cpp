@@ -31,10 +31,6 @@ namespace {
 
 // How long Escape waits for the rest of a key sequence.
 constexpr int kEscapeDelayMs = 25;
-// Half a blink period: shown, then hidden, as on the PC.
-constexpr double kBlinkHalfPeriod = 0.45;
-// Keys read ahead while sleeping; beyond this they wait in the terminal.
-constexpr std::size_t kMostKeysAhead = 64;
 constexpr int kNeededRows = 24;
 // Rewriting unchanged cells is cheaper than a move over a gap this short.
 constexpr int kLongestGapRewritten = 4;
@@ -149,12 +145,6 @@ int eraseByteOf(int fd) {
     return 127;
 }
 
-// Where a cell of the 80x25 screen is kept in a flat array.
-std::size_t cellIndex(int row, int column) {
-    return static_cast<std::size_t>(row - 1) * kScreenColumns +
-           static_cast<std::size_t>(column - 1);
-}
-
 void writeAll(const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -244,13 +234,14 @@ bool TerminalConsole::standardStreamsAreTerminals() {
 }
 
 TerminalConsole::TerminalConsole()
-    : curses_(std::make_unique<Curses>()), decoder_(eraseByteOf(STDIN_FILENO)) {
+    : WaitingConsole(localSecondsSinceMidnight()),
+      curses_(std::make_unique<Curses>()),
+      decoder_(eraseByteOf(STDIN_FILENO)),
+      startNanoseconds_(monotonicNanoseconds()) {
     if (!standardStreamsAreTerminals()) {
         throw std::runtime_error(tr("standard input and output must be a terminal"));
     }
     requireCursorAddressing();
-    clockAtStart_ = localSecondsSinceMidnight();
-    startNanoseconds_ = monotonicNanoseconds();
     wakeSignals.lastReading.store(startNanoseconds_);
     wakeSignals.pendingSkip.store(0);
     takeWakeSignals(savedMask_, waitMask_);
@@ -329,39 +320,13 @@ void TerminalConsole::setMessageAfterRestore(std::string message) {
 
 // ---- Game time
 
-std::int64_t TerminalConsole::gameNanoseconds() {
+double TerminalConsole::realSeconds() {
     const std::int64_t now = monotonicNanoseconds();
+    // A stop within a hold is part of the hold already: the clock ignores it.
     const std::int64_t skip = wakeSignals.pendingSkip.exchange(0);
-    // A stop within a hold is part of the hold already.
-    if (heldSince_ < 0) {
-        excludedNanoseconds_ += skip;
-    }
+    gameClock().leaveOut(static_cast<double>(skip) * 1e-9);
     wakeSignals.lastReading.store(now);
-    const std::int64_t until = heldSince_ >= 0 ? heldSince_ : now;
-    return until - startNanoseconds_ - excludedNanoseconds_;
-}
-
-void TerminalConsole::hold() {
-    if (heldSince_ < 0) {
-        gameNanoseconds();  // takes in any stop before the hold
-        heldSince_ = monotonicNanoseconds();
-    }
-}
-
-void TerminalConsole::release() {
-    if (heldSince_ >= 0) {
-        excludedNanoseconds_ += monotonicNanoseconds() - heldSince_;
-        heldSince_ = -1;
-        wakeSignals.pendingSkip.store(0);  // stops while held were held time
-    }
-}
-
-double TerminalConsole::clock() {
-    return clockAtStart_ + static_cast<double>(gameNanoseconds()) * 1e-9;
-}
-
-double TerminalConsole::elapsed() const {
-    return static_cast<double>(monotonicNanoseconds() - startNanoseconds_) * 1e-9;
+    return static_cast<double>(now - startNanoseconds_) * 1e-9;
 }
 
 // ---- Layout and the notice
@@ -373,14 +338,9 @@ void TerminalConsole::layOut() {
     rowsShown_ = LINES >= kScreenRows ? kScreenRows : kNeededRows;
     originRow_ = std::max(0, (LINES - rowsShown_) / 2);
     originColumn_ = std::max(0, (COLS - kScreenColumns) / 2);
-    shownValid_ = false;
-    blinkingInRow_.fill(0);
-    blinkingCells_ = 0;
+    setHidden(tooSmall_);
     if (tooSmall_) {
-        hold();  // the player cannot see the game: its time stands still
         showNotice();
-    } else {
-        release();
     }
 }
 
@@ -431,7 +391,7 @@ Pen TerminalConsole::penFor(const Cell& cell) const {
 
 char32_t TerminalConsole::glyphOf(const Cell& cell) const {
     // A blinking cell in its hidden half shows a blank in its background.
-    if (cell.foreground >= kBlinking && !blinkShown_) {
+    if (cell.foreground >= kBlinking && !blinkShown()) {
         return U' ';
     }
     return cp437ToUnicode(cell.character);
@@ -446,7 +406,7 @@ void TerminalConsole::bridgeGap(int row, int terminalRow, int terminalColumn) {
     }
     int cost = 0;
     for (int c = at; c < terminalColumn; ++c) {
-        const Cell& gap = shown_[cellIndex(row, c - originColumn_ + 1)];
+        const Cell& gap = damage().shown(row, c - originColumn_ + 1);
         const int one = writer_.costOfPut(glyphOf(gap), penFor(gap));
         if (one < 0) {
             return;  // a change of colours: the move is cheaper
@@ -455,13 +415,13 @@ void TerminalConsole::bridgeGap(int row, int terminalRow, int terminalColumn) {
     }
     if (cost < writer_.costOfMove(terminalRow, terminalColumn)) {
         for (int c = at; c < terminalColumn; ++c) {
-            const Cell& gap = shown_[cellIndex(row, c - originColumn_ + 1)];
+            const Cell& gap = damage().shown(row, c - originColumn_ + 1);
             writer_.put(glyphOf(gap), penFor(gap), terminalColumns_);
         }
     }
 }
 
-void TerminalConsole::drawCell(int row, int column, const Cell& cell) {
+void TerminalConsole::sendCell(int row, int column, const Cell& cell) {
     const int terminalRow = originRow_ + row - 1;
     const int terminalColumn = originColumn_ + column - 1;
     if (terminalRow == terminalRows_ - 1 && terminalColumn == terminalColumns_ - 1 &&
@@ -473,76 +433,32 @@ void TerminalConsole::drawCell(int row, int column, const Cell& cell) {
     writer_.put(glyphOf(cell), penFor(cell), terminalColumns_);
 }
 
-void TerminalConsole::repaint() {
+void TerminalConsole::clearAll() {
     const Cell blank{' ', kLightGrey, kBlack};
     writer_.clear(penFor(blank));
-    const bool blanksDone = writer_.clearShowsBackground();
-    const ScreenModel& model = screen();
-    blinkingInRow_.fill(0);
-    blinkingCells_ = 0;
-    for (int row = 1; row <= rowsShown_; ++row) {
-        for (int column = 1; column <= kScreenColumns; ++column) {
-            const Cell& cell = model.at(row, column);
-            const std::size_t i = cellIndex(row, column);
-            const bool blinks = cell.foreground >= kBlinking;
-            blinkingInRow_[static_cast<std::size_t>(row - 1)] += blinks;
-            blinkingCells_ += blinks;
-            const bool looksBlank =
-                glyphOf(cell) == U' ' && cell.background % 8 == kBlack && !penFor(cell).reverse;
-            shown_[i] = cell;
-            if (!(blanksDone && looksBlank)) {
-                drawCell(row, column, cell);
-            }
-        }
-    }
-    shownValid_ = true;
 }
 
-void TerminalConsole::presentRow(int row, bool blinkTurned) {
-    const Cell* cells = &screen().at(row, 1);
-    Cell* shown = &shown_[cellIndex(row, 1)];
-    const std::size_t r = static_cast<std::size_t>(row - 1);
-    const bool blinkRow = blinkTurned && blinkingInRow_[r] > 0;
-    if (!blinkRow && std::equal(cells, cells + kScreenColumns, shown)) {
-        return;  // most rows stay as they are
+void TerminalConsole::drawCell(int row, int column, const Cell& cell, bool /*blinkShown*/,
+                               bool afterClear) {
+    // Blanks in black are there already after a clear that shows the
+    // background; glyphOf knows the blink's phase.
+    const bool looksBlank =
+        glyphOf(cell) == U' ' && cell.background % 8 == kBlack && !penFor(cell).reverse;
+    if (!(afterClear && looksBlank && writer_.clearShowsBackground())) {
+        sendCell(row, column, cell);
     }
-    int blinking = 0;
-    for (int column = 1; column <= kScreenColumns; ++column) {
-        const Cell& cell = cells[column - 1];
-        const bool blinks = cell.foreground >= kBlinking;
-        blinking += blinks;
-        if (cell != shown[column - 1] || (blinks && blinkRow)) {
-            drawCell(row, column, cell);
-            shown[column - 1] = cell;
-        }
-    }
-    blinkingCells_ += blinking - blinkingInRow_[r];
-    blinkingInRow_[r] = blinking;
 }
 
 void TerminalConsole::present() {
-    if (tooSmall_) {
+    if (hidden()) {
         return;
     }
-    const bool blinkShown =
-        static_cast<long long>(std::floor(elapsed() / kBlinkHalfPeriod)) % 2 == 0;
-    const bool blinkTurned = blinkShown != blinkShown_ && blinkingCells_ > 0;
-    blinkShown_ = blinkShown;
     // The model's cursor: after a write up to column 80 it stands at 81.
     const bool cursorShown = cursorVisible() && cursorRow() <= rowsShown_;
     if (!cursorShown) {
         writer_.showCursor(false);  // before drawing, so it is not seen moving
     }
-    if (!shownValid_) {
-        repaint();
-    } else if (shownChanges_ != cellChangeCount() || blinkTurned) {
-        // The rows are compared only when a cell really changed or the
-        // blink turned.
-        for (int row = 1; row <= rowsShown_; ++row) {
-            presentRow(row, blinkTurned);
-        }
-    }
-    shownChanges_ = cellChangeCount();
+    showCells(*this, rowsShown_);
     if (cursorShown) {
         writer_.moveTo(originRow_ + cursorRow() - 1,
                        originColumn_ + std::min(cursorColumn(), kScreenColumns) - 1);
@@ -605,7 +521,7 @@ void TerminalConsole::suspend() {
     if (!wakeSignals.stopInstalled) {
         return;
     }
-    hold();
+    holdClock();
     wakeSignals.ownStop.store(true);
     writer_.reset();
     flush();
@@ -628,11 +544,10 @@ void TerminalConsole::suspend() {
     // Curses takes the terminal back (its modes, the alternate screen).
     refresh();
     writer_.forget();
+    damage().invalidate();
+    releaseClock();
     if (tooSmall_) {
         showNotice();
-    } else {
-        shownValid_ = false;
-        release();
     }
 }
 
@@ -641,21 +556,21 @@ void TerminalConsole::retake() {
     reset_prog_mode();
     writer_.forget();
     writeAll(capability("smkx"));
+    damage().invalidate();
     if (tooSmall_) {
         showNotice();
-    } else {
-        shownValid_ = false;
     }
 }
 
 void TerminalConsole::readInput() {
-    inputMayBePending_ = false;
+    setInputMayBePending(false);
     while (true) {
         // Byte by byte, not wget_wch: curses' own UTF-8 reading lets one bad
         // byte swallow the bytes after it; the decoder drops it alone.
         const int value = wgetch(curses_->input);
         if (value == ERR) {
             decoder_.idle();
+            takeDecodedKeys();
             return;
         }
         if (value == KEY_RESIZE) {
@@ -663,68 +578,19 @@ void TerminalConsole::readInput() {
             present();
         } else {
             decoder_.feed(TerminalKey{value >= KEY_MIN, static_cast<std::uint32_t>(value)});
+            takeDecodedKeys();
         }
-        if (decoder_.hasKey() && !decoder_.midSequence()) {
+        if (keysAhead() > 0 && !decoder_.midSequence()) {
             // The rest stays in the terminal, or in curses, for later polls.
-            inputMayBePending_ = true;
+            setInputMayBePending(true);
             return;
         }
     }
 }
 
-std::string TerminalConsole::pollKey() {
-    // A look without waiting, which also lets in a resize or Ctrl-Z due.
-    const bool readAhead = decoder_.pendingKeys() < kMostKeysAhead;
-    const Woken woken = block(0, readAhead);
-    // After a signal curses must be asked for input to report a resize.
-    if (woken == Woken::kBySignal ||
-        (readAhead && (woken == Woken::kByInput || inputMayBePending_))) {
-        readInput();
-    }
-    present();
-    if (tooSmall_) {
-        return {};  // the player cannot see the game: keys wait
-    }
-    return decoder_.takeKey();
-}
-
-void TerminalConsole::sleepUntil(double clockValue) {
-    waitUntil(clockValue, false);
-}
-
-void TerminalConsole::awaitKey(double clockValue) {
-    waitUntil(clockValue, true);
-}
-
-void TerminalConsole::waitUntil(double clockValue, bool forKey) {
-    while (true) {
-        present();
-        const bool shown = !tooSmall_;
-        if (forKey && shown && decoder_.hasKey()) {
-            return;
-        }
-        const double now = clock();
-        if (shown && now >= clockValue) {
-            return;
-        }
-        // Keys typed meanwhile are read ahead and kept for the polls.
-        const bool readAhead = decoder_.pendingKeys() < kMostKeysAhead;
-        if (inputMayBePending_ && readAhead) {
-            readInput();
-            continue;
-        }
-        // The game's time stands still while it is hidden: only a resize
-        // (or a key to keep) can end that wait.
-        double seconds = shown ? clockValue - now : kNoDeadline;
-        if (shown && blinkingCells_ > 0) {
-            const double real = elapsed();
-            const double nextFlip = (std::floor(real / kBlinkHalfPeriod) + 1) * kBlinkHalfPeriod;
-            seconds = std::min(seconds, nextFlip - real);
-        }
-        const Woken woken = block(seconds, readAhead);
-        if (woken == Woken::kBySignal || woken == Woken::kByInput) {
-            readInput();
-        }
+void TerminalConsole::takeDecodedKeys() {
+    while (decoder_.hasKey()) {
+        queueKey(decoder_.takeKey());
     }
 }
 

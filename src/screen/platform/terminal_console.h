@@ -3,7 +3,9 @@
 // terminal, and the screen model reaches the terminal only when the game
 // polls or waits, and then only the cells that changed. Waiting blocks the
 // process until a key, the caller's deadline, a resize or a blinking cell's
-// turn; nothing looks at the terminal in between.
+// turn; nothing looks at the terminal in between. The clock, the blink, the
+// damage tracking and the waits are the platform-neutral core's
+// (WaitingConsole); this is its terminal face.
 
 #include <signal.h>
 
@@ -16,10 +18,12 @@
 #include "screen/console.h"
 #include "screen/platform/key_decoder.h"
 #include "screen/platform/terminal_writer.h"
+#include "screen/screen_damage.h"
+#include "screen/waiting_console.h"
 
 namespace qr {
 
-class TerminalConsole : public Console {
+class TerminalConsole : public WaitingConsole, private Renderer {
   public:
     // Starts curses on stdin and stdout, which must be a terminal; throws
     // std::runtime_error otherwise. One at a time per process. A resize and
@@ -37,29 +41,21 @@ class TerminalConsole : public Console {
     // console ends, or when a signal ends the program. Given once, said once.
     void setMessageAfterRestore(std::string message);
 
-    // Never waits: shows the model and takes a key the terminal already has.
-    std::string pollKey() override;
-    // Stands still while the process is stopped or the game is hidden by a
-    // window too small for it.
-    double clock() override;
-    void sleepUntil(double clockValue) override;
-    void awaitKey(double clockValue) override;
-
     // Shows the model now (what a poll does first).
-    void present();
+    void present() override;
     // Repaints every cell, as after a resize.
     void redrawAll();
 
   private:
-    // Waits (or, with forKey, also returns on a key) until the clock shows
-    // the value.
-    void waitUntil(double clockValue, bool forKey);
-    enum class Woken { kByTime, kByInput, kBySignal };
     // Blocks until the terminal has input (when watched), a signal comes or
     // the seconds have passed.
-    Woken block(double seconds, bool watchInput);
+    Woken block(double seconds, bool watchInput) override;
     // Reads what curses has until a key is complete or nothing is left.
-    void readInput();
+    void readInput() override;
+    // Moves the keys the decoder finished to the console's queue.
+    void takeDecodedKeys();
+    // The monotonic clock since start; takes in a stop nobody announced.
+    double realSeconds() override;
     // Takes Ctrl-Z: hands the terminal back, stops, and takes it again.
     void suspend();
     // Takes the terminal back after a stop made by someone else (SIGSTOP).
@@ -72,42 +68,24 @@ class TerminalConsole : public Console {
     // What the terminal shows for a cell: its character, or a blank in the
     // hidden half of a blink.
     char32_t glyphOf(const Cell& cell) const;
-    void drawCell(int row, int column, const Cell& cell);
+    // The Renderer's two calls, which the damage tracker makes.
+    void clearAll() override;
+    void drawCell(int row, int column, const Cell& cell, bool blinkShown, bool afterClear) override;
+    void sendCell(int row, int column, const Cell& cell);
     // Rewrites the unchanged cells between the terminal's cursor and a cell
     // about to be drawn, where that is shorter than moving there.
     void bridgeGap(int row, int terminalRow, int terminalColumn);
-    // Sends a row's changed cells (and its blinking ones when the blink turned).
-    void presentRow(int row, bool blinkTurned);
-    void repaint();
     void flush();
-
-    // Game time: the monotonic clock less the spans the player could not
-    // play, in nanoseconds.
-    std::int64_t gameNanoseconds();
-    void hold();
-    void release();
-    double elapsed() const;  // real seconds since start, for the blink
 
     struct Curses;  // curses' screen, and the pad keys are read through
     std::unique_ptr<Curses> curses_;
     std::string messageAfterRestore_;
     KeyDecoder decoder_;
     TerminalWriter writer_;
-    double clockAtStart_ = 0;
     std::int64_t startNanoseconds_ = 0;
-    std::int64_t excludedNanoseconds_ = 0;
-    std::int64_t heldSince_ = -1;  // -1 while not held
-    int colourMode_ = 0;           // colours used: 16 (bright as 8-15), 8 (bright as bold) or 0
+    int colourMode_ = 0;  // colours used: 16 (bright as 8-15), 8 (bright as bold) or 0
     sigset_t waitMask_{};
     sigset_t savedMask_{};
-
-    // The model as last shown, to send only the cells that changed.
-    std::array<Cell, kScreenCells> shown_{};
-    bool shownValid_ = false;
-    std::uint64_t shownChanges_ = 0;
-    bool blinkShown_ = true;
-    std::array<int, kScreenRows> blinkingInRow_{};
-    int blinkingCells_ = 0;
 
     int rowsShown_ = 24;  // 24, or 25 when the terminal has room for row 25
     int originRow_ = 0;
@@ -116,8 +94,7 @@ class TerminalConsole : public Console {
     int terminalColumns_ = 0;
     bool tooSmall_ = false;
     bool lastCellWritable_ = true;
-    bool inputMayBePending_ = true;  // curses may hold input the terminal no longer shows
-    bool inputGone_ = false;         // the terminal hung up: nothing to wait for there
+    bool inputGone_ = false;  // the terminal hung up: nothing to wait for there
 };
 
 }  // namespace qr
