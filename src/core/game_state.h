@@ -2,7 +2,9 @@
 // The one record of the game's state, alive for the whole run.
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/numbered.h"
 
@@ -36,11 +38,16 @@ struct GameState {
     Numbered<Numbered<std::int16_t, 1, kMaxQuestionsPerPlayer>, 1, kMaxPlayers> pointsTable;
     Numbered<std::string, 1, kPoolSize> questionPool;
     Numbered<std::string, 1, kPoolSize> answerPool;
+    // The other right answers of each entry of answerPool, as a player types
+    // them; empty for most.
+    Numbered<std::vector<std::string>, 1, kPoolSize> otherPool;
     int bankSize = 0;
     Numbered<std::int16_t, 1, kMaxBankSize> drawOrder;
     std::int16_t nextDraw = 0;
     int questionsRemaining = 0;
     bool bankShuffled = false;
+    // The bank's other right answers by record number, read with bankSize.
+    std::map<long, std::vector<std::string>> bankOthers;
     std::string blankLine;
     Numbered<int, 1, kMaxPlayers> rankOrder;
 };

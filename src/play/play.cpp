@@ -14,7 +14,7 @@
 #include "layout/wrapping/wrapping.h"
 #include "play/feedback.h"
 #include "play/game_screen.h"
-#include "play/judging/evaluate.h"
+#include "play/judging/accepted.h"
 #include "screen/console.h"
 #include "sound/cues.h"
 
@@ -86,8 +86,12 @@ void playTurn(Game& game) {
     request.refuseEmpty = false;
     const LineResult answer = editLine(game, request);
 
-    const Verdict verdict = evaluateAnswer(state.answerPool[state.currentQuestion], answer.text);
-    giveFeedback(game, verdict, answer.text);
+    // Any other right form scores as the stored one; the feedback still
+    // reveals the stored answer.
+    const Judgement judged =
+        judge({state.answerPool[state.currentQuestion], state.otherPool[state.currentQuestion]},
+              answer.text);
+    giveFeedback(game, judged.verdict, answer.text);
     drawPanel(game, 0);
 }
 

@@ -32,6 +32,17 @@ std::optional<int> readBankSize(Game& game) {
     return static_cast<int>(*count);
 }
 
+// The bank's other right answers. The file is optional and never worth the
+// disk error screen: missing or unreadable, the game plays with the stored
+// answers alone.
+std::map<long, std::vector<std::string>> readBankOthers(Game& game) {
+    const auto file = game.files.open(game.settings.dataPrefix + "OTRAS");
+    if (!file) {
+        return {};
+    }
+    return file->readOthers().value_or(OtherForms{});
+}
+
 std::string field(const QuestionRecord& record, std::size_t offset, std::size_t length) {
     return std::string(reinterpret_cast<const char*>(record.data()) + offset, length);
 }
@@ -48,6 +59,7 @@ void reshuffleBank(Game& game) {
     GameState& state = game.state;
     game.random.seed(game.console.clock());
     state.bankSize = *retryUntilDone(game, [&] { return readBankSize(game); });
+    state.bankOthers = readBankOthers(game);
     state.questionsRemaining = state.bankSize;
     state.bankShuffled = true;
     state.nextDraw = 1;
@@ -89,6 +101,9 @@ void loadQuestions(Game& game) {
             *retryUntilDone(game, [&] { return bank->readRecord(number); });
         state.questionPool[k] = normalizeText(field(record, 0, kQuestionFieldSize));
         state.answerPool[k] = normalizeText(field(record, kQuestionFieldSize, kAnswerFieldSize));
+        const auto others = state.bankOthers.find(number);
+        state.otherPool[k] =
+            others == state.bankOthers.end() ? std::vector<std::string>{} : others->second;
         ++state.nextDraw;
         // Counted down record by record, so that nextDraw - 1 +
         // questionsRemaining = bankSize holds at every step.

@@ -87,6 +87,16 @@ class PosixDataFile : public DataFile {
         return record;
     }
 
+    std::optional<OtherForms> readOthers() override {
+        std::string text(kLargestOthers + 1, '\0');
+        const long got = reopened() ? readAt(fd_, text.data(), text.size(), 0) : -1;
+        if (got < 0 || static_cast<std::size_t>(got) > kLargestOthers) {
+            return failed<OtherForms>();
+        }
+        text.resize(static_cast<std::size_t>(got));
+        return parseOthers(text).forms;
+    }
+
   private:
     // After a failure the file is opened afresh for the retry, so a bank the
     // player has replaced meanwhile (a new file under the same name) is read,

@@ -289,6 +289,48 @@ TEST(PlayGame, TimeoutWrongAndCloseAnswersShowTheirFeedbackAndScore) {
     EXPECT_EQ(state.players[1].score, expected);
 }
 
+// Another right form wins as the stored answer does; a slip of one wins
+// half, and the feedback then reveals the stored answer.
+TEST(PlayGame, OtherRightFormsScoreInFullAndTheirSlipsHalf) {
+    PlayTable t(1, 15);
+    t.game.random.seed(8);
+    auto& state = t.game.state;
+    state.otherPool[1] = {"ESTANQUE", "LAGUNA"};  // entry 1 is answered LAGOA
+    state.otherPool[2] = {"SIERRA"};              // entry 2, MONTEA
+    TurnDriver driver(t, [](PlayTable& table, const TurnSeen& seen) -> std::optional<std::string> {
+        switch (seen.question) {
+            case 1:
+                return std::string("LAGUNA");
+            case 2:
+                return std::string("SIERAA");  // 5 of 6 against SIERRA, nothing near MONTEA
+            case 3:
+                return std::string("SIERRA");  // another entry's form counts for nothing here
+            default:
+                return answerRight(table, seen);
+        }
+    });
+    driver.answerDelay = 0;  // typed the moment the question shows
+    playGame(t.game);
+    const std::string praise[] = {"      MUY BIEN!     ", "     EXCELENTE!     ",
+                                  "       BRAVO!       "};
+    const std::string praised = praise[static_cast<int>(std::floor(3 * t.game.random.last()))];
+    auto shownDuring = [&](int turn, const std::string& text) {
+        const double from = driver.turns[static_cast<std::size_t>(turn - 1)].fieldTime;
+        const double to = driver.turns[static_cast<std::size_t>(turn)].promptTime;
+        return std::any_of(t.film.begin(), t.film.end(), [&](const auto& f) {
+            return f.time >= from && f.time < to && f.text == text;
+        });
+    };
+    EXPECT_TRUE(shownDuring(1, praised));
+    EXPECT_FALSE(shownDuring(1, "        LAGOA       ")) << "no answer revealed after a right one";
+    EXPECT_TRUE(shownDuring(2, "      POR POCO!☺    "));
+    EXPECT_TRUE(shownDuring(2, "       MONTEA       ")) << "the stored answer revealed";
+    EXPECT_TRUE(shownDuring(3, "    QUE LASTIMA!    "));
+    int expected = state.pointsTable[1][1] + state.pointsTable[1][2] / 2;
+    for (int k = 4; k <= 15; ++k) expected += state.pointsTable[1][k];
+    EXPECT_EQ(state.players[1].score, expected);
+}
+
 TEST(PlayGame, EveryCorrectAnswerOfAGameShowsTheSamePraise) {
     const std::string praises[] = {"      MUY BIEN!     ", "     EXCELENTE!     ",
                                    "       BRAVO!       "};

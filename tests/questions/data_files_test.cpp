@@ -33,6 +33,79 @@ TEST(LeadingNumber, ReadsTheFirstFieldOfACountFile) {
     }
 }
 
+// Each line of OTRAS alone: the forms it gives, or none when it is bad.
+TEST(OthersFile, EachLineGivesItsFormsOrNothingWhenBad) {
+    struct Case {
+        const char* what;
+        std::string line;
+        std::vector<std::string> forms;  // empty: a bad line
+    };
+    const std::string enye =
+        "IRU\xA5"
+        "A";  // Ñ as byte 165
+    const Case cases[] = {
+        {"two forms", "734|TCHAIKOVSKY|CHAIKOVSKY", {"TCHAIKOVSKY", "CHAIKOVSKY"}},
+        {"one form with a blank and an Ñ", "12|" + enye + " Y ELLA", {enye + " Y ELLA"}},
+        {"signs the line editor takes", "1|VALLE-INCLAN'S_\\^`]", {"VALLE-INCLAN'S_\\^`]"}},
+        {"twenty characters", "1500|" + std::string(20, 'X'), {std::string(20, 'X')}},
+        {"eight forms", "9|A|B|C|D|E|F|G|H", {"A", "B", "C", "D", "E", "F", "G", "H"}},
+        {"nine forms", "9|A|B|C|D|E|F|G|H|I", {}},
+        {"twenty-one characters", "9|" + std::string(21, 'X'), {}},
+        {"no form", "9|", {}},
+        {"an empty form", "9|A||B", {}},
+        {"a bar at the end", "9|A|", {}},
+        {"no bar", "9", {}},
+        {"small letters, which the line editor never gives", "9|Madrid", {}},
+        {"\"[\", which the line editor makes Ñ", "9|IRU[A", {}},
+        {"a leading blank", "9| MADRID", {}},
+        {"an accented letter",
+         "9|MADR\xA1"
+         "D",
+         {}},
+        {"a tab", "9|A\tB", {}},
+        {"record 0", "0|A", {}},
+        {"record 1501", "1501|A", {}},
+        {"a leading zero", "09|A", {}},
+        {"a sign", "+9|A", {}},
+        {"blanks around the number", " 9|A", {}},
+        {"a blank line", "", {}},
+    };
+    for (const Case& c : cases) {
+        const OthersFile file = parseOthers(c.line + "\n");
+        if (c.forms.empty()) {
+            EXPECT_TRUE(file.forms.empty()) << c.what;
+            EXPECT_EQ(file.badLines, std::vector<long>{1}) << c.what;
+        } else {
+            EXPECT_EQ(file.badLines, std::vector<long>{}) << c.what;
+            ASSERT_EQ(file.forms.size(), 1u) << c.what;
+            EXPECT_EQ(file.forms.begin()->second, c.forms) << c.what;
+        }
+    }
+}
+
+TEST(OthersFile, ABadLineLosesOnlyItsOwnForms) {
+    const OthersFile file = parseOthers(
+        "3|TRES\r\n"
+        "oops\r\n"
+        "1|UNO|ONE\n"
+        "3|REPEATED\n"
+        "\n"
+        "2|DOS");  // no line end at the end
+    EXPECT_EQ(file.forms, (OtherForms{{1, {"UNO", "ONE"}}, {2, {"DOS"}}, {3, {"TRES"}}}));
+    EXPECT_EQ(file.badLines, (std::vector<long>{2, 4, 5}));
+    EXPECT_TRUE(parseOthers("").forms.empty());
+    EXPECT_TRUE(parseOthers("").badLines.empty());
+}
+
+TEST(OthersFile, WrittenInRecordOrderAndReadBackTheSame) {
+    const OtherForms forms = {{734, {"TCHAIKOVSKY", "CHAIKOVSKY"}}, {2, {"EEUU"}}, {5, {}}};
+    const std::string text = othersText(forms);
+    EXPECT_EQ(text, "2|EEUU\r\n734|TCHAIKOVSKY|CHAIKOVSKY\r\n");
+    const OthersFile back = parseOthers(text);
+    EXPECT_EQ(back.forms, (OtherForms{{2, {"EEUU"}}, {734, {"TCHAIKOVSKY", "CHAIKOVSKY"}}}));
+    EXPECT_TRUE(back.badLines.empty());
+}
+
 TEST(FakeFiles, ServesABankAndFailsChosenCallsOnly) {
     testing::FakeFiles files;
     files.setNumberedBank(3);
@@ -75,6 +148,14 @@ TEST(FakeFiles, ServesABankAndFailsChosenCallsOnly) {
         "record A:PREGUNTA 0 failed",
     };
     EXPECT_EQ(files.log, expectedLog);
+
+    files.setFile("A:OTRAS", "1|UNO\r\n");
+    files.failReadOthers("A:OTRAS");
+    auto others = files.open("A:OTRAS");
+    ASSERT_NE(others, nullptr);
+    EXPECT_FALSE(others->readOthers());
+    EXPECT_EQ(others->readOthers(), (OtherForms{{1, {"UNO"}}}));
+    EXPECT_EQ(files.othersReads("A:OTRAS"), 2);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -292,6 +293,119 @@ TEST_F(Loading, PoolsHoldNormalizedFieldsPairedAndKeepOldEntriesBeyondTheGame) {
     EXPECT_EQ(loaded.size(), 15u);
     EXPECT_EQ(s.questionPool[16], "OLD");
     EXPECT_EQ(s.answerPool[100], "OLD");
+}
+
+// The forms OTRAS gives record n of the numbered bank: one for most, two for
+// every third, none for every fifth.
+std::vector<std::string> formsOf(int n) {
+    if (n % 5 == 0) {
+        return {};
+    }
+    const std::string form = "OTRA " + std::to_string(n);
+    return n % 3 == 0 ? std::vector<std::string>{form, form + "B"} : std::vector<std::string>{form};
+}
+
+std::string othersFor(int bank) {
+    std::string text;
+    for (int n = 1; n <= bank; ++n) {
+        std::string line = std::to_string(n);
+        for (const std::string& form : formsOf(n)) {
+            line += "|" + form;
+        }
+        text += formsOf(n).empty() ? "" : line + "\r\n";
+    }
+    return text;
+}
+
+TEST_F(Loading, EachQuestionTakesItsRecordsOtherFormsIntoThePool) {
+    files.setNumberedBank(120);
+    files.setFile("A:OTRAS", othersFor(120));
+    GameState& s = t.game.state;
+    s.otherPool[100] = {"OLD"};
+    for (int game = 1; game <= 3; ++game) {
+        SCOPED_TRACE("game " + std::to_string(game));
+        const Result result = play(2, 20);
+        for (int k = 1; k <= 40; ++k) {
+            EXPECT_EQ(s.otherPool[k], formsOf(result.records[static_cast<std::size_t>(k - 1)]))
+                << "entry " << k << ", record " << result.records[static_cast<std::size_t>(k - 1)];
+        }
+        expectInvariant();
+    }
+    EXPECT_EQ(s.otherPool[100], std::vector<std::string>{"OLD"}) << "beyond the game";
+}
+
+// OTRAS is optional: whatever is wrong with it, the game plays the stored
+// answers alone and never shows the disk error screen (the fixture throws at
+// any key wait).
+TEST_F(Loading, WithoutAGoodOtrasTheStoredAnswersPlayAlone) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeFiles&)> setUp;
+        std::set<int> withForms;  // records that keep their forms
+    };
+    const Case cases[] = {
+        {"no OTRAS", [](FakeFiles& f) { f.removeFile("A:OTRAS"); }, {}},
+        {"OTRAS will not open", [](FakeFiles& f) { f.failOpen("A:OTRAS"); }, {}},
+        {"OTRAS cannot be read", [](FakeFiles& f) { f.failReadOthers("A:OTRAS"); }, {}},
+        {"OTRAS holds something else",
+         [](FakeFiles& f) { f.setFile("A:OTRAS", "\x01\x02\xFF"); },
+         {}},
+        {"two bad lines among good ones",
+         [](FakeFiles& f) {
+             f.setFile("A:OTRAS", "1|OTRA 1\r\n2|otra 2\r\n3|OTRA 3|\r\n4|OTRA 4\r\n");
+         },
+         {1, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFiles bank;
+        bank.setNumberedBank(20);
+        bank.setFile("A:OTRAS", othersFor(20));
+        c.setUp(bank);
+        TestGame game(&bank);
+        game.console.onPoll = [](TestConsole& console) {
+            throw std::runtime_error("key wait during loading:\n" + console.dump());
+        };
+        game.game.state.questionsPerPlayer = 20;
+        loadQuestions(game.game);
+        for (int k = 1; k <= 20; ++k) {
+            const int record = FakeFiles::recordOf(game.game.state.questionPool[k]);
+            EXPECT_EQ(game.game.state.otherPool[k],
+                      c.withForms.count(record) ? formsOf(record) : std::vector<std::string>{})
+                << "record " << record;
+        }
+        EXPECT_EQ(bank.openNow("A:OTRAS"), 0);
+    }
+}
+
+TEST_F(Loading, OtrasIsReadWhenTheCountIsAtEachReshuffleOnly) {
+    files.setNumberedBank(45);
+    files.setFile("A:OTRAS", "1|ONE\r\n");
+    play(1, 15);
+    files.setFile("A:OTRAS", othersFor(45));  // a new file: only the next reshuffle sees it
+    play(1, 15);
+    const GameState& s = t.game.state;
+    for (int k = 1; k <= 15; ++k) {
+        const int record = FakeFiles::recordOf(s.questionPool[k]);
+        EXPECT_EQ(s.otherPool[k],
+                  record == 1 ? std::vector<std::string>{"ONE"} : std::vector<std::string>{});
+    }
+    play(1, 15);
+    EXPECT_TRUE(play(1, 15).reshuffled);
+    for (int k = 1; k <= 15; ++k) {
+        EXPECT_EQ(s.otherPool[k], formsOf(FakeFiles::recordOf(s.questionPool[k])));
+    }
+    EXPECT_EQ(files.opens("A:OTRAS"), 2);
+    EXPECT_EQ(files.othersReads("A:OTRAS"), 2);
+    EXPECT_EQ(files.opens("A:NUMMAX"), 2);
+    // Gone at the next reshuffle: no forms linger from the last file.
+    files.removeFile("A:OTRAS");
+    play(1, 15);
+    play(1, 15);
+    EXPECT_TRUE(play(1, 15).reshuffled);
+    for (int k = 1; k <= 15; ++k) {
+        EXPECT_TRUE(s.otherPool[k].empty()) << "entry " << k;
+    }
 }
 
 TEST_F(Loading, BlankAnswerFieldBecomesOneBlank) {

@@ -142,6 +142,24 @@ TEST_F(PosixFiles, OnlyReadableRegularFilesOpen) {
     EXPECT_FALSE(empty->readRecord(1));
 }
 
+TEST_F(PosixFiles, ReadsTheOtherFormsOfOtrasAndRefusesAFileFarTooLarge) {
+    write("OTRAS", "734|TCHAIKOVSKY|CHAIKOVSKY\r\nbad line\n2|EEUU");
+    PosixFileSystem files(dir.string());
+    auto others = files.open("A:OTRAS");
+    ASSERT_NE(others, nullptr);
+    const OtherForms expected = {{2, {"EEUU"}}, {734, {"TCHAIKOVSKY", "CHAIKOVSKY"}}};
+    EXPECT_EQ(others->readOthers(), expected);
+    EXPECT_EQ(others->readOthers(), expected) << "read again from the start";
+
+    // Past any OTRAS a bank can have: refused rather than read whole.
+    write("OTRAS", "1|UNO\r\n" + std::string(kLargestOthers, 'X'));
+    auto large = files.open("A:OTRAS");
+    ASSERT_NE(large, nullptr);
+    EXPECT_FALSE(large->readOthers());
+    write("OTRAS", std::string(kLargestOthers - 7, '\n') + "1|UNO\r\n");
+    EXPECT_EQ(files.open("A:OTRAS")->readOthers(), (OtherForms{{1, {"UNO"}}}));
+}
+
 TEST_F(PosixFiles, ARetryAfterAFailedReadSeesAFileReplacedMeanwhile) {
     write("PREGUNTA", records(2));
     PosixFileSystem files(dir.string());

@@ -138,15 +138,18 @@ TEST(DiskErrorRecovery, EachGuardedStepRetriesUntilItWorksAndLoadingEndsAsWithou
         std::function<void(FakeFiles&)> breakFiles;
         int screens;
         int countOpens;
-        std::vector<std::string> logStart;  // the file calls up to the first record read
-        int openWhileShown;                 // handles open at the error screen
+        // The file calls up to the first record read; the bank has no OTRAS,
+        // whose open fails with no error screen.
+        std::vector<std::string> logStart;
+        int openWhileShown;  // handles open at the error screen
     };
     const Case cases[] = {
         {"no disk for the count",
          [](FakeFiles& f) { f.failOpen("A:NUMMAX"); },
          1,
          2,
-         {"open A:NUMMAX failed", "open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX"},
+         {"open A:NUMMAX failed", "open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX",
+          "open A:OTRAS failed"},
          0},
         {"count unreadable twice: read again from the opening",
          [](FakeFiles& f) { f.failReadNumber("A:NUMMAX", 2); },
@@ -154,26 +157,29 @@ TEST(DiskErrorRecovery, EachGuardedStepRetriesUntilItWorksAndLoadingEndsAsWithou
          3,
          {"open A:NUMMAX", "number A:NUMMAX failed", "close A:NUMMAX", "open A:NUMMAX",
           "number A:NUMMAX failed", "close A:NUMMAX", "open A:NUMMAX", "number A:NUMMAX",
-          "close A:NUMMAX"},
+          "close A:NUMMAX", "open A:OTRAS failed"},
          0},
         {"bank will not open three times",
          [](FakeFiles& f) { f.failOpen("A:PREGUNTA", 3); },
          3,
          1,
-         {"open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX", "open A:PREGUNTA failed",
-          "open A:PREGUNTA failed", "open A:PREGUNTA failed", "open A:PREGUNTA"},
+         {"open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX", "open A:OTRAS failed",
+          "open A:PREGUNTA failed", "open A:PREGUNTA failed", "open A:PREGUNTA failed",
+          "open A:PREGUNTA"},
          0},
         {"first record unreadable",
          [](FakeFiles& f) { f.failReadRecord("A:PREGUNTA", 0); },
          1,
          1,
-         {"open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX", "open A:PREGUNTA"},
+         {"open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX", "open A:OTRAS failed",
+          "open A:PREGUNTA"},
          1},
         {"thirtieth record unreadable twice",
          [&](FakeFiles& f) { f.failReadRecord("A:PREGUNTA", thirtieth, 2); },
          2,
          1,
-         {"open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX", "open A:PREGUNTA"},
+         {"open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX", "open A:OTRAS failed",
+          "open A:PREGUNTA"},
          1},
     };
     const Outcome clean = cleanLoad(60, 2, 25);

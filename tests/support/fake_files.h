@@ -87,6 +87,7 @@ class FakeFiles : public FileSystem {
 
     void failOpen(const std::string& name, int times = 1) { openFailures_[name] += times; }
     void failReadNumber(const std::string& name, int times = 1) { numberFailures_[name] += times; }
+    void failReadOthers(const std::string& name, int times = 1) { othersFailures_[name] += times; }
     // record 0 stands for any record.
     void failReadRecord(const std::string& name, long record, int times = 1) {
         recordFailures_[{name, record}] += times;
@@ -97,6 +98,7 @@ class FakeFiles : public FileSystem {
     // Calls made, failed ones included.
     int opens(const std::string& name) const { return count(opens_, name); }
     int numberReads(const std::string& name) const { return count(numberReads_, name); }
+    int othersReads(const std::string& name) const { return count(othersReads_, name); }
     int recordReads(const std::string& name) const { return count(recordReads_, name); }
     // Handles of the file not yet closed.
     int openNow(const std::string& name) const { return count(openNow_, name); }
@@ -106,7 +108,8 @@ class FakeFiles : public FileSystem {
         return found == recordsRead_.end() ? std::vector<long>{} : found->second;
     }
     // Every call in order: "open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX",
-    // "record A:PREGUNTA 17", with " failed" after a call that failed.
+    // "record A:PREGUNTA 17", "others A:OTRAS", with " failed" after a call
+    // that failed.
     std::vector<std::string> log;
 
     std::unique_ptr<DataFile> open(const std::string& name) override {
@@ -160,6 +163,16 @@ class FakeFiles : public FileSystem {
             return record;
         }
 
+        std::optional<OtherForms> readOthers() override {
+            ++files_.othersReads_[name_];
+            std::optional<OtherForms> forms;
+            if (!files_.takeFailure(files_.othersFailures_, name_) && files_.hasFile(name_)) {
+                forms = parseOthers(files_.files_[name_]).forms;
+            }
+            files_.log.push_back("others " + name_ + (forms ? "" : " failed"));
+            return forms;
+        }
+
       private:
         FakeFiles& files_;
         std::string name_;
@@ -180,9 +193,9 @@ class FakeFiles : public FileSystem {
     }
 
     std::map<std::string, std::string> files_;
-    std::map<std::string, int> openFailures_, numberFailures_;
+    std::map<std::string, int> openFailures_, numberFailures_, othersFailures_;
     std::map<std::pair<std::string, long>, int> recordFailures_;
-    std::map<std::string, int> opens_, numberReads_, recordReads_, openNow_;
+    std::map<std::string, int> opens_, numberReads_, othersReads_, recordReads_, openNow_;
     std::map<std::string, std::vector<long>> recordsRead_;
 };
 
