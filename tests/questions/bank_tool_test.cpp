@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -229,7 +230,7 @@ TEST_F(BankTool, WarningsAndWhatStrictRefuses) {
          "GRECO)",
          0, true},
         {"other repeats the answer", "0|¿CON QUE RESPIRAN LOS PECES?|BRANQUIAS|agallas|Branquias",
-         "warning: the other answer BRANQUIAS repeats the answer: leave it out", 1, false},
+         "warning: the other answer BRANQUIAS repeats the answer: leave it out", 1, true},
         {"near miss scores nothing", "0|¿QUE CIENTIFICO PROPUSO LA RELATIVIDAD?|EINSTEIN|~ENSTAIN",
          "warning: the near miss ENSTAIN scores nothing: leave it out, or make it an other right "
          "answer if it is just as right",
@@ -358,6 +359,130 @@ TEST_F(BankTool, TopicsAreListedAndBuiltApart) {
                        ": has no topic \"HISTORA\": its topics are HISTORIA, ARTE Y CINE, "
                        "CIENCIA\n");
     EXPECT_FALSE(fs::exists(dir / "none"));
+}
+
+// Other right answers are stored in OTRAS and shown by dump; near misses
+// stay in the source. The game takes each record's forms with it.
+TEST_F(BankTool, OtherAnswersGoIntoOtrasNearMissesStayInTheSource) {
+    write("bank.txt",
+          "0|¿QUIEN COMPUSO EL LAGO DE LOS CISNES?|CHAIKOVSKI|Tchaikovsky|~CHAICOVSKI|Chaikovsky\n"
+          "0|¿CAPITAL DE ESPAÑA?|MADRID|~MADRIZ\n"
+          "0|¿CIUDAD DE LOS SANFERMINES?|PAMPLONA|IRUÑA\n");
+    ASSERT_EQ(run({"check", "--strict", path("bank.txt")}), 0) << err;
+    ASSERT_EQ(run({"build", path("bank.txt"), path("bank")}), 0) << err;
+    EXPECT_EQ(readFile(dir / "bank" / "OTRAS"),
+              "1|TCHAIKOVSKY|CHAIKOVSKY\r\n"
+              "3|IRU\xA5"
+              "A\r\n");
+    ASSERT_EQ(run({"check", "--strict", path("bank")}), 0) << err;
+    ASSERT_EQ(run({"dump", path("bank")}), 0) << err;
+    const std::string dumped =
+        "0|¿QUIEN COMPUSO EL LAGO DE LOS CISNES?|CHAIKOVSKI|TCHAIKOVSKY|CHAIKOVSKY\n"
+        "0|¿CAPITAL DE ESPAÑA?|MADRID\n"
+        "0|¿CIUDAD DE LOS SANFERMINES?|PAMPLONA|IRUÑA\n";
+    EXPECT_EQ(out, dumped);
+    write("dump.txt", dumped);
+    ASSERT_EQ(run({"build", path("dump.txt"), path("again")}), 0) << err;
+    for (const char* name : {"NUMMAX", "PREGUNTA", "OTRAS"}) {
+        EXPECT_EQ(readFile(dir / "again" / name), readFile(dir / "bank" / name)) << name;
+    }
+
+    PosixFileSystem files(path("bank"));
+    testing::TestGame t(&files);
+    t.game.state.questionsPerPlayer = 3;
+    loadQuestions(t.game);
+    for (int k = 1; k <= 3; ++k) {
+        const std::string& answer = t.game.state.answerPool[k];
+        const std::vector<std::string> expected =
+            answer == "CHAIKOVSKI" ? std::vector<std::string>{"TCHAIKOVSKY", "CHAIKOVSKY"}
+            : answer == "PAMPLONA" ? std::vector<std::string>{"IRU\xA5"
+                                                              "A"}
+                                   : std::vector<std::string>{};
+        EXPECT_EQ(t.game.state.otherPool[k], expected) << answer;
+    }
+
+    // A bank built again without forms takes the stale OTRAS away.
+    write("plain.txt", "0|¿CAPITAL DE ESPAÑA?|MADRID\n");
+    ASSERT_EQ(run({"build", path("plain.txt"), path("bank")}), 0) << err;
+    EXPECT_FALSE(fs::exists(dir / "bank" / "OTRAS"));
+}
+
+// What the game would read otherwise than it was built is named by check;
+// dump shows the bank as the game plays it, and says so too.
+TEST_F(BankTool, CheckNamesABankWhoseCountRecordsAndFormsDisagree) {
+    using testing::fakeRecord;
+    struct Case {
+        std::string what;
+        std::string count;
+        int records;
+        std::string extra;   // bytes after the records
+        std::string others;  // OTRAS, when not empty
+        std::string message;
+    };
+    const std::string disagree =
+        " says 7: the count and the records disagree; build the bank again";
+    const Case cases[] = {
+        {"records of a larger bank", "7\r\n", 1500, "", "",
+         "PREGUNTA: holds 1500 records, " + path("bank/NUMMAX") + disagree},
+        {"a part record after them", "7\r\n", 7, "XY", "",
+         "PREGUNTA: holds 7 records and 2 bytes, " + path("bank/NUMMAX") + disagree},
+        {"a bad line in OTRAS", "7\r\n", 7, "", "1|UNO\r\n2|dos\r\n",
+         "OTRAS:2: is not a record number and one to eight forms a player can type, separated by "
+         "\"|\": the game passes it over"},
+        {"forms beyond the count", "7\r\n", 7, "", "1|UNO\r\n8|OCHO\r\n",
+         "OTRAS: gives forms for record 8, beyond the 7 of the bank"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "bank");
+        std::vector<std::string> records;
+        for (int n = 1; n <= c.records; ++n) {
+            records.push_back(fakeRecord('0', "P" + std::to_string(n) + "?", "R"));
+        }
+        records.push_back(c.extra);
+        writeBank("bank", c.count, records);
+        if (!c.others.empty()) {
+            write("bank/OTRAS", c.others);
+        }
+        EXPECT_EQ(run({"check", path("bank")}), 1);
+        EXPECT_EQ(err, path("bank/") + c.message + "\n" + path("bank") + ": 1 problem\n");
+        EXPECT_EQ(run({"dump", path("bank")}), 1);
+        EXPECT_EQ(err, path("bank/") + c.message + "\n");
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 7);
+        EXPECT_EQ(out.substr(0, 12), c.others.empty() ? "0|P1?|R\n0|P2" : "0|P1?|R|UNO\n");
+    }
+}
+
+// A build killed between its renames left the new records under the old
+// count; check finishes the build before it reads the bank.
+TEST_F(BankTool, CheckFinishesABuildThatWasKilled) {
+    write("small.txt", "0|¿UNA?|SI|VALE\n");
+    write("large.txt", "0|¿UNA?|SI\n0|¿DOS?|NO\n0|¿TRES?|SI\n");
+    ASSERT_EQ(run({"build", path("small.txt"), path("bank")}), 0) << err;
+    ASSERT_EQ(run({"build", path("large.txt"), path("whole")}), 0) << err;
+    // What such a build leaves: its plan, the new records in place, the new
+    // count still under its temporary name, the old files kept aside.
+    const fs::path bank = dir / "bank";
+    fs::copy_file(dir / "whole" / "PREGUNTA", bank / "PREGUNTA",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(dir / "whole" / "NUMMAX", bank / ".NUMMAX.new-abcdef");
+    fs::rename(bank / "OTRAS", bank / ".OTRAS.old-1-0");
+    write("bank/.quizroom-build",
+          "OTRAS - .OTRAS.old-1-0\n"
+          "PREGUNTA .PREGUNTA.new-ghijkl -\n"
+          "NUMMAX .NUMMAX.new-abcdef -\n");
+    EXPECT_EQ(run({"check", path("bank")}), 0) << err;
+    EXPECT_EQ(err, path("bank") + ": a build was cut short: its new bank is now complete\n");
+    EXPECT_EQ(out, path("bank") + ": 3 questions, all fit to play\n");
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(bank)) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"NUMMAX", "PREGUNTA"}));
+    // Leftovers of a build killed before it changed anything just go.
+    write("bank/.PREGUNTA.new-zzzzzz", "half");
+    EXPECT_EQ(run({"build", path("small.txt"), path("bank")}), 0) << err;
+    EXPECT_EQ(err, path("bank") + ": a build was cut short: what it left behind is removed\n");
 }
 
 TEST_F(BankTool, CheckReportsEveryProblemOfAStoredBankByRecord) {

@@ -1,5 +1,6 @@
 # cmake -DTOOL=quizroom-bank -DBANK=dir -DWORK=dir -P round_trip.cmake
-# Dumps the bank, builds the dump again and wants the very same two files.
+# Dumps the bank, builds the dump again and wants the very same files: OTRAS
+# too when the bank has one, and none when it has not.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${TOOL} dump ${BANK} OUTPUT_FILE ${WORK}/dump.txt RESULT_VARIABLE status)
@@ -10,11 +11,17 @@ execute_process(COMMAND ${TOOL} build ${WORK}/dump.txt ${WORK}/bank RESULT_VARIA
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "build of the dump failed (${status})")
 endif()
-foreach(name NUMMAX PREGUNTA)
+foreach(name NUMMAX PREGUNTA OTRAS)
+    if(name STREQUAL "OTRAS" AND NOT EXISTS ${BANK}/OTRAS)
+        if(EXISTS ${WORK}/bank/OTRAS)
+            message(FATAL_ERROR "the dump built an OTRAS that ${BANK} has not")
+        endif()
+        continue()
+    endif()
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${BANK}/${name} ${WORK}/bank/${name}
                     RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "${name} built from the dump differs from ${BANK}/${name}")
     endif()
 endforeach()
-message(STATUS "build -> dump -> build gives the same NUMMAX and PREGUNTA")
+message(STATUS "build -> dump -> build gives the same NUMMAX, PREGUNTA and OTRAS")

@@ -14,6 +14,8 @@
 namespace qr {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string megabytes(std::size_t bytes) {
     return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
 }
@@ -78,6 +80,43 @@ bool readFile(const std::string& path, std::size_t limit, std::string& out, std:
     return read;
 }
 
+// OTRAS, when there is one: what the game will take of it, and what it
+// will pass over.
+void readStoredOthers(const std::string& directory, long count, StoredBank& bank) {
+    const std::string name = (std::filesystem::path(directory) / "OTRAS").string();
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
+        return;
+    }
+    std::string text;
+    std::string failure;
+    if (!readFile(name, kLargestOthers + 1, text, failure)) {
+        bank.disagreements.push_back(failure + ": the game plays without its other answers");
+        return;
+    }
+    if (text.size() > kLargestOthers) {
+        bank.disagreements.push_back(shownUtf8(name) +
+                                     ": is far larger than any OTRAS: the game "
+                                     "plays without its other answers");
+        return;
+    }
+    OthersFile file = parseOthers(text);
+    for (const long line : file.badLines) {
+        bank.disagreements.push_back(shownUtf8(name) + ":" + std::to_string(line) +
+                                     ": is not a record number and one to eight forms a player can "
+                                     "type, separated by \"|\": the game passes it over");
+    }
+    for (auto& [record, forms] : file.forms) {
+        if (record > count) {
+            bank.disagreements.push_back(shownUtf8(name) + ": gives forms for record " +
+                                         std::to_string(record) + ", beyond the " +
+                                         std::to_string(count) + " of the bank");
+        } else {
+            bank.others[record] = std::move(forms);
+        }
+    }
+}
+
 }  // namespace
 
 FileText readSourceFile(const std::string& path, std::size_t limit) {
@@ -101,7 +140,6 @@ FileText readSourceFile(const std::string& path, std::size_t limit) {
 }
 
 StoredBank readStoredBank(const std::string& directory) {
-    namespace fs = std::filesystem;
     const std::string countName = (fs::path(directory) / "NUMMAX").string();
     const std::string bankName = (fs::path(directory) / "PREGUNTA").string();
     StoredBank bank;
@@ -135,7 +173,20 @@ StoredBank readStoredBank(const std::string& directory) {
         bank.failures.push_back(shownUtf8(bankName) + ": holds " +
                                 std::to_string(bank.questions.size()) + " whole records, " +
                                 shownUtf8(countName) + " says " + std::to_string(*count));
+        return bank;
     }
+    // More than the count is what a bank mixed from two builds looks like.
+    std::error_code error;
+    const auto size = fs::file_size(bankName, error);
+    if (!error && size != static_cast<std::uintmax_t>(*count) * kRecordSize) {
+        const std::uintmax_t part = size % kRecordSize;
+        bank.disagreements.push_back(
+            shownUtf8(bankName) + ": holds " + std::to_string(size / kRecordSize) + " records" +
+            (part != 0 ? " and " + std::to_string(part) + " bytes" : "") + ", " +
+            shownUtf8(countName) + " says " + std::to_string(*count) +
+            ": the count and the records disagree; build the bank again");
+    }
+    readStoredOthers(directory, *count, bank);
     return bank;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reading a bank's files from disk for the bank tool: a source whole, and a
-// stored bank's NUMMAX and PREGUNTA as the game reads them. Only regular
+// stored bank's NUMMAX, PREGUNTA and OTRAS as the game reads them. Only regular
 // files are read, and never more than a bank can need, so that a FIFO or a
 // device named by mistake neither blocks nor fills the memory.
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "questions/format/others.h"
 #include "questions/format/record.h"
 
 namespace qr {
@@ -22,12 +23,17 @@ struct FileText {
 // The whole file, refused when it is not a regular file or is larger than limit.
 FileText readSourceFile(const std::string& path, std::size_t limit = kLargestSource);
 
-// A bank read back from its two files.
+// A bank read back from its files.
 struct StoredBank {
     std::vector<BankQuestion> questions;
+    OtherForms others;  // of the good lines of OTRAS, for records the count holds
     // Why the files could not be read whole (an empty count file, records
-    // missing, ...); the questions before the trouble are kept.
+    // missing, more records than the count, a bad line in OTRAS, ...); the
+    // questions before the trouble are kept.
     std::vector<std::string> failures;
+    // What the game reads otherwise than a build wrote it, though it can
+    // play it: records beyond the count, lines of OTRAS it passes over.
+    std::vector<std::string> disagreements;
 };
 StoredBank readStoredBank(const std::string& directory);
 

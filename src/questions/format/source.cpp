@@ -477,9 +477,13 @@ std::vector<BankProblem> repeatedQuestions(const std::vector<BankQuestion>& ques
     return problems;
 }
 
-std::string sourceLine(const BankQuestion& question) {
-    return sourceText(std::string(1, question.flag)) + "|" + sourceText(question.question) + "|" +
-           sourceText(question.answer) + "\n";
+std::string sourceLine(const BankQuestion& question, const std::vector<std::string>& others) {
+    std::string line = sourceText(std::string(1, question.flag)) + "|" +
+                       sourceText(question.question) + "|" + sourceText(question.answer);
+    for (const std::string& other : others) {
+        line += "|" + sourceText(other);
+    }
+    return line + "\n";
 }
 
 std::optional<std::string> sourceLineProblem(const BankQuestion& question) {

@@ -70,10 +70,11 @@ std::vector<std::string> questionProblems(const BankQuestion& question);
 std::vector<BankProblem> repeatedQuestions(const std::vector<BankQuestion>& questions,
                                            const std::vector<long>& where, const std::string& unit);
 
-// The question as a line of the text form, UTF-8, with its line end. A byte
+// The question as a line of the text form, UTF-8, with its other right
+// answers after the answer and its line end. A byte
 // such a line cannot hold as it is (a control code, "|") is written as an
 // escape such as \x07; sourceLineProblem then says why.
-std::string sourceLine(const BankQuestion& question);
+std::string sourceLine(const BankQuestion& question, const std::vector<std::string>& others = {});
 std::optional<std::string> sourceLineProblem(const BankQuestion& question);
 
 }  // namespace qr

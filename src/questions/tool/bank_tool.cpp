@@ -211,16 +211,41 @@ int checkSource(const std::string& path, bool strict, std::ostream& out, std::os
                         out, err);
 }
 
+// The other answers of the stored question at index i (record i + 1).
+std::vector<std::string> othersOf(const StoredBank& bank, std::size_t i) {
+    const auto found = bank.others.find(static_cast<long>(i) + 1);
+    return found == bank.others.end() ? std::vector<std::string>{} : found->second;
+}
+
+// What a killed build left, finished or taken away before the bank is read;
+// false when that cannot be done.
+bool recovered(const std::string& directory, std::ostream& err) {
+    const Recovery recovery = recoverBank(directory);
+    if (!recovery.done.empty()) {
+        err << recovery.done << "\n";
+    }
+    if (!recovery.failure.empty()) {
+        err << recovery.failure << "\n";
+        return false;
+    }
+    return true;
+}
+
 int checkStored(const std::string& directory, bool strict, std::ostream& out, std::ostream& err) {
+    if (!recovered(directory, err)) {
+        return 1;
+    }
     const StoredBank bank = readStoredBank(directory);
     const std::string records = (fs::path(directory) / "PREGUNTA").string();
     auto place = [&](std::size_t i) {
         return shownUtf8(records) + ": record " + std::to_string(i + 1) + ": ";
     };
     std::size_t problems = 0;
-    for (const std::string& failure : bank.failures) {
-        err << failure << "\n";
-        ++problems;
+    for (const auto* list : {&bank.failures, &bank.disagreements}) {
+        for (const std::string& failure : *list) {
+            err << failure << "\n";
+            ++problems;
+        }
     }
     std::vector<long> numbers;
     for (std::size_t i = 0; i < bank.questions.size(); ++i) {
@@ -235,8 +260,8 @@ int checkStored(const std::string& directory, bool strict, std::ostream& out, st
         ++problems;
     }
     std::vector<SourceQuestion> stored;
-    for (const BankQuestion& q : bank.questions) {
-        stored.push_back({q, {}, {}, 0, {}});
+    for (std::size_t i = 0; i < bank.questions.size(); ++i) {
+        stored.push_back({bank.questions[i], othersOf(bank, i), {}, 0, {}});
     }
     const auto warnings = tellWarnings(stored, place, err);
     return checkVerdict({directory, bank.questions.size(), problems, warnings}, strict, out, err);
@@ -307,7 +332,16 @@ int build(const std::string& path, const std::string& directory,
             << warningSummary(warnings) << "): quizroom-bank check " << shownUtf8(path)
             << " tells them\n";
     }
-    if (const std::string failure = writeBank(directory, bankQuestions(*chosen));
+    if (!recovered(directory, err)) {
+        return 1;
+    }
+    OtherForms others;
+    for (std::size_t i = 0; i < chosen->size(); ++i) {
+        if (!(*chosen)[i].others.empty()) {
+            others[static_cast<long>(i) + 1] = (*chosen)[i].others;
+        }
+    }
+    if (const std::string failure = writeBank(directory, bankQuestions(*chosen), others);
         !failure.empty()) {
         err << failure << "\n";
         return 1;
@@ -364,13 +398,17 @@ int dump(const std::string& directory, std::ostream& out, std::ostream& err) {
         return 1;
     }
     int status = 0;
+    for (const std::string& disagreement : bank.disagreements) {
+        err << disagreement << "\n";
+        status = 1;
+    }
     for (std::size_t i = 0; i < bank.questions.size(); ++i) {
         if (const auto problem = sourceLineProblem(bank.questions[i])) {
             err << shownUtf8((fs::path(directory) / "PREGUNTA").string()) << ": record " << i + 1
                 << ": " << *problem << "\n";
             status = 1;
         }
-        out << sourceLine(bank.questions[i]);
+        out << sourceLine(bank.questions[i], othersOf(bank, i));
     }
     return status;
 }

@@ -1,12 +1,20 @@
 #include "questions/tool/bank_writer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
 
 #include "questions/format/text.h"
 
@@ -14,6 +22,11 @@ namespace qr {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kPlan = ".quizroom-build";  // the renames of a build under way
+constexpr const char* kUndo = ".quizroom-undo";   // the same, being undone
+constexpr const char* kNone = "-";
+constexpr std::array<const char*, 3> kBankNames = {"PREGUNTA", "NUMMAX", "OTRAS"};
 
 class Steps {
   public:
@@ -35,12 +48,46 @@ class Steps {
     const WriteFault& fault_;
 };
 
-// The whole file written and flushed to the disk, or false with errno set.
-bool writeFlushed(const fs::path& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+std::string reason(int error) {
+    return std::strerror(error);
+}
+
+std::string shownPath(const fs::path& path) {
+    return shownUtf8(path.string());
+}
+
+bool present(const fs::path& path) {
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path, ignored));
+}
+
+void syncDirectory(const fs::path& directory) {
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);  // best effort: what it orders is done either way
+        ::close(fd);
+    }
+}
+
+// The renames and removals keep their order on the disk, not only in the
+// system's memory.
+bool renamed(const fs::path& from, const fs::path& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
         return false;
     }
+    syncDirectory(to.parent_path());
+    return true;
+}
+
+bool removed(const fs::path& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        return false;
+    }
+    syncDirectory(path.parent_path());
+    return true;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -48,175 +95,495 @@ bool writeFlushed(const fs::path& path, const std::string& bytes) {
             continue;
         }
         if (wrote <= 0) {
-            const int error = errno;
-            ::close(fd);
-            errno = error;
             return false;
         }
         done += static_cast<std::size_t>(wrote);
     }
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
+    return true;
+}
+
+// The bytes whole on the disk under a new name of its own beginning with
+// stem (no other build can take it), or false with errno set.
+bool writeTemporary(const fs::path& dir, const std::string& stem, const std::string& bytes,
+                    fs::path& made) {
+    std::string pattern = (dir / (stem + "XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
-    return ::close(fd) == 0;
-}
-
-bool renamed(const fs::path& from, const fs::path& to) {
-    return std::rename(from.c_str(), to.c_str()) == 0;
-}
-
-void syncDirectory(const fs::path& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);  // best effort: the renames are done either way
-        ::close(fd);
+    made = pattern;
+    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const int error = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(pattern.c_str());
+        errno = written ? errno : error;
+        return false;
     }
+    return true;
 }
 
-std::string reason(int error) {
-    return std::strerror(error);
+std::optional<std::string> fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return in.bad() ? std::nullopt : std::optional(std::move(bytes));
 }
 
-// The bank's files, the new ones under temporary names and the old records
-// kept aside while the new ones take their place.
-struct BankFiles {
-    explicit BankFiles(const fs::path& dir)
-        : dir(dir),
-          records(dir / "PREGUNTA"),
-          count(dir / "NUMMAX"),
-          newRecords(dir / ".PREGUNTA.new"),
-          newCount(dir / ".NUMMAX.new"),
-          oldRecords(dir / ".PREGUNTA.old") {}
-
-    void removeLeftovers() const {
-        std::error_code ignored;
-        for (const fs::path* file : {&newRecords, &newCount, &oldRecords}) {
-            fs::remove(*file, ignored);
+// A file name of ours in the bank's directory: a temporary file, a kept old
+// file or a plan.
+bool isLeftover(const std::string& name) {
+    for (const char* bank : kBankNames) {
+        if (name.rfind("." + std::string(bank) + ".", 0) == 0) {
+            return true;
         }
     }
-    // A failure after which the old bank is whole again.
-    std::string failed(const fs::path& file, const char* what, int error) const {
-        removeLeftovers();
-        return shownUtf8(file.string()) + ": " + what + ": " + reason(error) +
-               "; the old bank is as it was";
+    return name.rfind(kPlan, 0) == 0 || name.rfind(kUndo, 0) == 0;
+}
+
+// One step of a plan: the bank's file `name` replaced by `made` (kNone: just
+// removed), the old one kept as `old` (kNone: there was none).
+struct Replacement {
+    std::string name, made, old;
+};
+using Plan = std::vector<Replacement>;
+
+std::string planText(const Plan& plan) {
+    std::string out;
+    for (const Replacement& r : plan) {
+        out += r.name + " " + r.made + " " + r.old + "\n";
+    }
+    return out;
+}
+
+std::optional<Plan> readPlan(const fs::path& path) {
+    const auto bytes = fileBytes(path);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    std::istringstream lines(*bytes);
+    Plan plan;
+    for (Replacement r; lines >> r.name >> r.made >> r.old;) {
+        plan.push_back(r);
+    }
+    return plan;
+}
+
+// Whether a step has been taken: its new file is no longer under its own name.
+bool taken(const fs::path& dir, const Replacement& r) {
+    return r.made != kNone && !present(dir / r.made);
+}
+
+// Carries a plan out from wherever it stopped: 0, or the errno of the step
+// that failed. A removal is taken only while no later step on the same file
+// is, so that the new file is never removed again.
+int carryOut(const fs::path& dir, const Plan& plan, Steps& steps) {
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const Replacement& r = plan[i];
+        const fs::path target = dir / r.name;
+        int error = 0;
+        if (r.made == kNone) {
+            bool later = false;
+            for (std::size_t j = i + 1; j < plan.size(); ++j) {
+                later = later || (plan[j].name == r.name && taken(dir, plan[j]));
+            }
+            if (!later) {
+                error = steps.run(WriteStep::removeOthers, [&] { return removed(target); });
+            }
+        } else if (!taken(dir, r)) {
+            const WriteStep step = r.name == "PREGUNTA" ? WriteStep::replaceRecords
+                                   : r.name == "NUMMAX" ? WriteStep::replaceCount
+                                                        : WriteStep::replaceOthers;
+            error = steps.run(step, [&] { return renamed(dir / r.made, target); });
+        }
+        if (error != 0) {
+            return error;
+        }
+    }
+    return 0;
+}
+
+// Puts back the old files of the steps taken, the last first, so that the
+// bank stays whole as it shrinks back. Each undoing can be done again.
+int undo(const fs::path& dir, const Plan& plan, Steps& steps) {
+    for (auto r = plan.rbegin(); r != plan.rend(); ++r) {
+        const fs::path target = dir / r->name;
+        if (r->made != kNone && !taken(dir, *r)) {
+            continue;
+        }
+        int error = 0;
+        if (r->old == kNone) {
+            if (r->made != kNone) {
+                error = steps.run(WriteStep::restore, [&] { return removed(target); });
+            }
+        } else if (present(dir / r->old)) {
+            error = steps.run(WriteStep::restore, [&] { return renamed(dir / r->old, target); });
+        }
+        if (error != 0) {
+            return error;
+        }
+    }
+    return 0;
+}
+
+// Every file of ours but the plan to keep.
+void removeLeftovers(const fs::path& dir, const fs::path& keep = {}) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir, error)) {
+        if (isLeftover(entry.path().filename().string()) && entry.path() != keep) {
+            std::error_code ignored;
+            fs::remove(entry.path(), ignored);
+        }
+    }
+}
+
+// The directory's lock, held while the object lives. The lock is on the
+// directory itself, so that it leaves no file behind.
+class DirectoryLock {
+  public:
+    DirectoryLock() = default;
+    DirectoryLock(const DirectoryLock&) = delete;
+    DirectoryLock& operator=(const DirectoryLock&) = delete;
+    ~DirectoryLock() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
     }
 
-    fs::path dir, records, count, newRecords, newCount, oldRecords;
+    // 0, or the errno; ESTALE when the directory was removed or replaced
+    // while this waited for it.
+    int lock(const fs::path& dir) {
+        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) {
+            return errno;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                return errno;
+            }
+        }
+        struct stat held {};
+        struct stat now {};
+        if (::fstat(fd_, &held) != 0 || ::stat(dir.c_str(), &now) != 0 ||
+            held.st_ino != now.st_ino || held.st_dev != now.st_dev) {
+            return ESTALE;
+        }
+        return 0;
+    }
+
+  private:
+    int fd_ = -1;
 };
 
-// Both files whole on the disk before either name changes.
-std::string writeNewFiles(const BankFiles& files, const std::vector<BankQuestion>& questions,
-                          Steps& steps) {
-    for (const fs::path* target : {&files.records, &files.count}) {
-        std::error_code ignored;
-        if (fs::is_directory(fs::symlink_status(*target, ignored))) {
-            return shownUtf8(target->string()) + ": cannot be replaced: " + reason(EISDIR) +
-                   "; move it away, the old bank is as it was";
+// Recovery with the directory's lock already held.
+Recovery recoverLocked(const fs::path& dir) {
+    const WriteFault none;
+    Steps steps(none);
+    for (const bool forward : {true, false}) {
+        const fs::path planPath = dir / (forward ? kPlan : kUndo);
+        if (!present(planPath)) {
+            continue;
+        }
+        const auto plan = readPlan(planPath);
+        if (!plan) {
+            return {"", shownPath(planPath) + ": cannot be read: " + reason(errno)};
+        }
+        if (const int error = forward ? carryOut(dir, *plan, steps) : undo(dir, *plan, steps)) {
+            return {"", shownPath(dir) + ": a build was cut short, and what it began cannot be " +
+                            (forward ? "finished" : "undone") + ": " + reason(error)};
+        }
+        // Leftovers after a plan carried out, before a plan undone: each
+        // needs what the other removes.
+        if (forward) {
+            removeLeftovers(dir, planPath);
+            removed(planPath);
+        } else {
+            removed(planPath);
+            removeLeftovers(dir);
+        }
+        return {shownPath(dir) + ": a build was cut short: " +
+                    (forward ? "its new bank is now complete" : "the old bank is put back"),
+                ""};
+    }
+    bool found = false;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir, error)) {
+        found = found || isLeftover(entry.path().filename().string());
+    }
+    if (!found) {
+        return {};
+    }
+    removeLeftovers(dir);
+    return {shownPath(dir) + ": a build was cut short: what it left behind is removed", ""};
+}
+
+// The first directory on the way to dir that does not exist yet, or empty.
+fs::path firstMissing(const fs::path& dir) {
+    fs::path missing;
+    for (fs::path p = dir; !p.empty() && !present(p); p = p.parent_path()) {
+        missing = p;
+        if (p == p.parent_path()) {
+            break;
         }
     }
-    std::string bytes;
-    for (const BankQuestion& question : questions) {
-        const QuestionRecord record = encodeRecord(question);
-        bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
-    }
-    if (const int error = steps.run(WriteStep::writeRecords,
-                                    [&] { return writeFlushed(files.newRecords, bytes); })) {
-        return files.failed(files.records, "cannot be written", error);
-    }
-    if (const int error = steps.run(WriteStep::writeCount, [&] {
-            return writeFlushed(files.newCount, countText(questions.size()));
-        })) {
-        return files.failed(files.count, "cannot be written", error);
+    return missing;
+}
+
+// A symbolic link on the way that points nowhere: create_directories would
+// say only "File exists".
+std::string danglingLink(const fs::path& dir) {
+    for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
+        std::error_code error;
+        if (fs::is_symlink(fs::symlink_status(p, error)) && !fs::exists(fs::status(p, error))) {
+            return shownPath(p) + ": is a symbolic link to " +
+                   shownPath(fs::read_symlink(p, error)) +
+                   ", which does not exist: make that directory, or name another";
+        }
+        if (p == p.parent_path()) {
+            break;
+        }
     }
     return {};
 }
 
-// The old records kept under a second name, to be put back should the count
-// fail. A link keeps them without PREGUNTA ever going missing; where links
-// cannot be made (a FAT disk), a rename does.
-std::string keepOldRecords(const BankFiles& files, Steps& steps) {
-    std::error_code ignored;
-    fs::remove(files.oldRecords, ignored);  // left by a build that was cut short
-    const bool linked = steps.run(WriteStep::linkOldRecords, [&] {
-        return ::link(files.records.c_str(), files.oldRecords.c_str()) == 0;
-    }) == 0;
-    if (linked) {
-        return {};
+// The directories a failed build made, removed again while empty.
+void removeMade(const fs::path& dir, const fs::path& firstMade) {
+    if (firstMade.empty()) {
+        return;
     }
-    if (const int error = steps.run(WriteStep::moveOldRecords,
-                                    [&] { return renamed(files.records, files.oldRecords); })) {
-        return files.failed(files.records, "cannot be replaced", error);
+    for (fs::path p = dir;; p = p.parent_path()) {
+        std::error_code ignored;
+        fs::remove(p, ignored);  // only an empty directory goes
+        if (p == firstMade || p == p.parent_path()) {
+            break;
+        }
     }
-    return {};
 }
 
-// Two renames are not one atomic step: the records go first, and are put
-// back if the count cannot follow them.
-std::string replaceFiles(const BankFiles& files, bool hadRecords, Steps& steps) {
-    if (const int error = steps.run(WriteStep::replaceRecords,
-                                    [&] { return renamed(files.newRecords, files.records); })) {
-        // Moved away by the rename that kept them: back they go.
-        std::error_code ignored;
-        if (hadRecords && !fs::exists(files.records, ignored) &&
-            !renamed(files.oldRecords, files.records)) {
-            return shownUtf8(files.records.string()) + ": cannot be replaced: " + reason(error) +
-                   "; the old records are in " + shownUtf8(files.oldRecords.string());
+std::optional<long> storedCount(const fs::path& count) {
+    const auto bytes = fileBytes(count);
+    return bytes ? leadingNumber(bytes->substr(0, 4096)) : std::nullopt;
+}
+
+class BankBuild {
+  public:
+    BankBuild(const fs::path& dir, Steps& steps) : dir_(dir), steps_(steps) {}
+
+    std::string run(const std::vector<BankQuestion>& questions, const OtherForms& others) {
+        for (const char* name : kBankNames) {
+            std::error_code ignored;
+            if (fs::is_directory(fs::symlink_status(dir_ / name, ignored))) {
+                return shownPath(dir_ / name) + ": cannot be replaced: " + reason(EISDIR) +
+                       "; move it away, the old bank is as it was";
+            }
         }
-        return files.failed(files.records, "cannot be replaced", error);
-    }
-    const int error =
-        steps.run(WriteStep::replaceCount, [&] { return renamed(files.newCount, files.count); });
-    if (error == 0) {
+        std::string records;
+        for (const BankQuestion& question : questions) {
+            const QuestionRecord record = encodeRecord(question);
+            records.append(reinterpret_cast<const char*>(record.data()), record.size());
+        }
+        const std::string othersBytes = othersText(others);
+        if (std::string failure = writeNew("PREGUNTA", WriteStep::writeRecords, records);
+            !failure.empty()) {
+            return failure;
+        }
+        if (std::string failure =
+                writeNew("NUMMAX", WriteStep::writeCount, countText(questions.size()));
+            !failure.empty()) {
+            return failure;
+        }
+        if (!othersBytes.empty()) {
+            if (std::string failure = writeNew("OTRAS", WriteStep::writeOthers, othersBytes);
+                !failure.empty()) {
+                return failure;
+            }
+        }
+        for (const char* name : kBankNames) {
+            if (std::string failure = keepOld(name); !failure.empty()) {
+                return failure;
+            }
+        }
+        const Plan plan = planFor(static_cast<long>(questions.size()));
+        fs::path planMade;
+        if (const int error = steps_.run(WriteStep::writePlan, [&] {
+                return writeTemporary(dir_, std::string(kPlan) + ".", planText(plan), planMade) &&
+                       renamed(planMade, dir_ / kPlan);
+            })) {
+            return failed(dir_ / kPlan, "cannot be written", error);
+        }
+        if (const int error = carryOut(dir_, plan, steps_)) {
+            return putBack(plan, error);
+        }
+        removeLeftovers(dir_, dir_ / kPlan);
+        removed(dir_ / kPlan);
         return {};
     }
-    const bool restored = steps.run(WriteStep::restoreRecords, [&] {
-        std::error_code removeError;
-        return hadRecords ? renamed(files.oldRecords, files.records)
-                          : fs::remove(files.records, removeError);
-    }) == 0;
-    if (restored) {
-        return files.failed(files.count, "cannot be replaced", error);
+
+    // Whether the build failed with the old bank as it was.
+    bool unchanged() const { return unchanged_; }
+
+  private:
+    std::string failed(const fs::path& file, const char* what, int error) {
+        unchanged_ = true;
+        removeLeftovers(dir_);
+        return shownPath(file) + ": " + what + ": " + reason(error) + "; the old bank is as it was";
     }
-    std::error_code ignored;
-    fs::remove(files.newCount, ignored);
-    return shownUtf8(files.count.string()) + ": cannot be replaced: " + reason(error) +
-           "; the old records could not be put back either" +
-           (hadRecords ? ": they are in " + shownUtf8(files.oldRecords.string()) : "");
-}
+
+    std::string writeNew(const char* name, WriteStep step, const std::string& bytes) {
+        fs::path made;
+        if (const int error = steps_.run(step, [&] {
+                return writeTemporary(dir_, "." + std::string(name) + ".new-", bytes, made);
+            })) {
+            return failed(dir_ / name, "cannot be written", error);
+        }
+        made_[name] = made.filename().string();
+        return {};
+    }
+
+    // A second name for the old file, to put it back from. A link keeps it
+    // without the file ever going missing; where links cannot be made (a FAT
+    // disk), a copy does.
+    std::string keepOld(const char* name) {
+        const fs::path file = dir_ / name;
+        if (!present(file)) {
+            return {};
+        }
+        fs::path kept;
+        const bool linked = steps_.run(WriteStep::linkOld, [&] {
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                kept = dir_ / ("." + std::string(name) + ".old-" + std::to_string(::getpid()) +
+                               "-" + std::to_string(attempt));
+                if (::link(file.c_str(), kept.c_str()) == 0) {
+                    return true;
+                }
+                if (errno != EEXIST) {
+                    return false;
+                }
+            }
+            return false;
+        }) == 0;
+        if (!linked) {
+            if (const int error = steps_.run(WriteStep::copyOld, [&] {
+                    const auto bytes = fileBytes(file);
+                    return bytes &&
+                           writeTemporary(dir_, "." + std::string(name) + ".old-", *bytes, kept);
+                })) {
+                return failed(file, "cannot be replaced", error);
+            }
+        }
+        old_[name] = kept.filename().string();
+        return {};
+    }
+
+    std::string madeOf(const std::string& name) const {
+        const auto found = made_.find(name);
+        return found == made_.end() ? kNone : found->second;
+    }
+    std::string oldOf(const std::string& name) const {
+        const auto found = old_.find(name);
+        return found == old_.end() ? kNone : found->second;
+    }
+
+    Plan planFor(long count) const {
+        Plan plan;
+        if (oldOf("OTRAS") != kNone) {
+            plan.push_back({"OTRAS", kNone, oldOf("OTRAS")});
+        }
+        const Replacement records{"PREGUNTA", madeOf("PREGUNTA"), oldOf("PREGUNTA")};
+        const Replacement countFile{"NUMMAX", madeOf("NUMMAX"), oldOf("NUMMAX")};
+        const auto oldCount = storedCount(dir_ / "NUMMAX");
+        if (oldCount && count < *oldCount) {
+            plan.push_back(countFile);
+            plan.push_back(records);
+        } else {
+            plan.push_back(records);
+            plan.push_back(countFile);
+        }
+        if (madeOf("OTRAS") != kNone) {
+            plan.push_back({"OTRAS", madeOf("OTRAS"), oldOf("OTRAS")});
+        }
+        return plan;
+    }
+
+    // After a failed step: the old bank back, or if that fails too, the plan
+    // left to be undone by the next build or check.
+    std::string putBack(const Plan& plan, int error) {
+        std::string file = "NUMMAX";
+        for (const Replacement& r : plan) {
+            if (r.made == kNone ? present(dir_ / r.name) : !taken(dir_, r)) {
+                file = r.name;
+                break;
+            }
+        }
+        const bool marked = renamed(dir_ / kPlan, dir_ / kUndo);
+        const int undoError = marked ? undo(dir_, plan, steps_) : errno;
+        if (undoError == 0) {
+            removed(dir_ / kUndo);
+            return failed(dir_ / file, "cannot be replaced", error);
+        }
+        return shownPath(dir_ / file) + ": cannot be replaced: " + reason(error) +
+               "; the old bank could not be put back either (" + reason(undoError) +
+               "): quizroom-bank check " + shownPath(dir_) + " puts it back once that is mended";
+    }
+
+    fs::path dir_;
+    Steps& steps_;
+    std::map<std::string, std::string> made_, old_;  // file names by the bank's name
+    bool unchanged_ = false;
+};
 
 }  // namespace
 
 std::string writeBank(const std::string& directory, const std::vector<BankQuestion>& questions,
-                      const WriteFault& fault) {
+                      const OtherForms& others, const WriteFault& fault) {
     Steps steps(fault);
-    const BankFiles files{fs::path(directory)};
-    if (const int error = steps.run(WriteStep::makeDirectory, [&] {
-            std::error_code code;
-            fs::create_directories(files.dir, code);
-            errno = code.value();
-            return !code;
-        })) {
-        return shownUtf8(directory) + ": cannot be made: " + reason(error);
+    const fs::path dir(directory);
+    if (std::string dangling = danglingLink(dir); !dangling.empty()) {
+        return dangling;
     }
-    if (std::string failure = writeNewFiles(files, questions, steps); !failure.empty()) {
-        return failure;
-    }
-    std::error_code ignored;
-    const bool hadRecords = fs::exists(fs::symlink_status(files.records, ignored));
-    if (hadRecords) {
-        if (std::string failure = keepOldRecords(files, steps); !failure.empty()) {
-            return failure;
+    const fs::path firstMade = firstMissing(dir);
+    std::optional<DirectoryLock> lock;
+    for (int attempt = 0;; ++attempt) {
+        if (const int error = steps.run(WriteStep::makeDirectory, [&] {
+                std::error_code code;
+                fs::create_directories(dir, code);
+                errno = code.value();
+                return !code;
+            })) {
+            return shownUtf8(directory) + ": cannot be made: " + reason(error);
+        }
+        const int error = lock.emplace().lock(dir);
+        if (error == 0) {
+            break;
+        }
+        // Removed by a build that failed while this one waited: make it again.
+        if (error != ESTALE || attempt == 10) {
+            return shownUtf8(directory) + ": cannot be locked: " + reason(error);
         }
     }
-    if (std::string failure = replaceFiles(files, hadRecords, steps); !failure.empty()) {
-        return failure;
+    if (const Recovery recovery = recoverLocked(dir); !recovery.failure.empty()) {
+        return recovery.failure;
     }
-    files.removeLeftovers();
-    syncDirectory(files.dir);
-    return {};
+    BankBuild build(dir, steps);
+    std::string failure = build.run(questions, others);
+    if (build.unchanged()) {
+        removeMade(dir, firstMade);
+    }
+    return failure;
+}
+
+Recovery recoverBank(const std::string& directory) {
+    const fs::path dir(directory);
+    std::error_code error;
+    if (!fs::is_directory(dir, error)) {
+        return {};
+    }
+    DirectoryLock lock;
+    if (const int code = lock.lock(dir); code != 0) {
+        return {"", shownUtf8(directory) + ": cannot be locked: " + reason(code)};
+    }
+    return recoverLocked(dir);
 }
 
 }  // namespace qr

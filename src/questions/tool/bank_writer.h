@@ -1,11 +1,22 @@
 #pragma once
-// Writing a bank's two files so that a reader sees the old bank or the new
-// one, never half of each, and a failure leaves the old bank as it was.
+// Writing a bank's files so that a reader finds a whole bank at every moment
+// and a failure leaves the old bank as it was.
+//
+// The new files are written whole under temporary names first. A plan of the
+// renames is then put beside them, and the renames follow in an order that
+// keeps the bank playable throughout: the old OTRAS out of the way (its forms
+// belong to the old records), then PREGUNTA before NUMMAX when the count
+// grows, NUMMAX first when it shrinks (the game then reads a part of one bank,
+// never records beyond the count), and the new OTRAS last. A build cut short
+// after the plan is finished by the next build or check; one cut short before
+// it leaves only temporary files, which are removed. Builds into one
+// directory take turns: each holds a lock on the directory throughout.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "questions/format/others.h"
 #include "questions/format/record.h"
 
 namespace qr {
@@ -15,20 +26,36 @@ enum class WriteStep {
     makeDirectory,
     writeRecords,    // PREGUNTA's new contents under a temporary name, flushed to disk
     writeCount,      // NUMMAX's likewise
-    linkOldRecords,  // the old PREGUNTA kept under a second name, to put back on failure
-    moveOldRecords,  // the same by a rename, where links cannot be made (a FAT disk)
+    writeOthers,     // OTRAS's likewise, when there are other forms
+    linkOld,         // each old file kept under a second name, to put back on failure
+    copyOld,         // the same by a copy, where links cannot be made (a FAT disk)
+    writePlan,       // the renames to come: from here a build cut short is finished
+    removeOthers,    // the old OTRAS out of the way
     replaceRecords,  // the new PREGUNTA renamed into place
-    replaceCount,    // the new NUMMAX renamed into place: the new bank is complete
-    restoreRecords,  // after a failure: the old PREGUNTA put back
+    replaceCount,    // the new NUMMAX renamed into place
+    replaceOthers,   // the new OTRAS renamed into place: the new bank is complete
+    restore,         // after a failure: each old file put back
 };
 
 // Asked before each step: an errno value makes the step fail with it, 0 lets
 // it run. Tests put failures in where the disk will not.
 using WriteFault = std::function<int(WriteStep)>;
 
-// Writes NUMMAX and PREGUNTA into the directory (made if need be). Empty on
-// success, else what went wrong, with the system's reason.
+// Writes NUMMAX, PREGUNTA and, when any question has other forms, OTRAS into
+// the directory (made if need be); a stale OTRAS goes. Leftovers of a build
+// cut short are dealt with first. Empty on success, else what went wrong,
+// with the system's reason.
 std::string writeBank(const std::string& directory, const std::vector<BankQuestion>& questions,
-                      const WriteFault& fault = {});
+                      const OtherForms& others = {}, const WriteFault& fault = {});
+
+// What was found of a build cut short in the directory and done about it.
+struct Recovery {
+    std::string done;     // empty when there was nothing to do
+    std::string failure;  // empty unless it could not be done
+};
+// Finishes a build cut short after its plan, or removes the leftovers of one
+// cut short before, holding the directory's lock while it does. A directory
+// that does not exist has nothing to recover.
+Recovery recoverBank(const std::string& directory);
 
 }  // namespace qr
