@@ -2,7 +2,8 @@
 # Every page formats without a warning; the game's names BANK_DIR, with no
 # placeholder left over from its template.
 foreach(page ${PAGES})
-    execute_process(COMMAND ${GROFF} -man -Tutf8 -ww -z ${page}
+    # -k: through preconv, as man does, for pages written in UTF-8.
+    execute_process(COMMAND ${GROFF} -k -man -Tutf8 -ww -z ${page}
                     RESULT_VARIABLE status ERROR_VARIABLE warnings)
     if(NOT status EQUAL 0 OR warnings)
         message(FATAL_ERROR "${page} does not format cleanly (${status}):\n${warnings}")
