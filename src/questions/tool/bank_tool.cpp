@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     R"(usage: quizroom-bank build [--topic NAME[,NAME...]] SOURCE DIR
-                                   write DIR/NUMMAX and DIR/PREGUNTA from SOURCE
+                                   write DIR/NUMMAX, DIR/PREGUNTA and DIR/OTRAS
+                                   from SOURCE
                                    (only the questions of the topics named)
        quizroom-bank check [--strict] SOURCE|DIR
                                    report what keeps a source or a built bank from
@@ -32,15 +33,19 @@ constexpr const char* kUsage =
 constexpr const char* kFormat = R"text(
 A source is a UTF-8 text with one question a line:
 
-    FLAG|QUESTION|ANSWER|OTHER|OTHER...
+    FLAG|QUESTION|ANSWER|OTHER...|~NEAR...
 
   FLAG      one digit: 0 for a normal question, 1 to 9 for one that needs
             paper and pencil or other graphic material
   QUESTION  up to 80 characters the game can show (it may begin with "¿")
   ANSWER    up to 20 characters the players can type: A to Z, Ñ, 0 to 9 and
             blanks; what a player would most likely type
-  OTHER     none or more answers a player could type that are just as right:
-            check judges each one as the game would, and they are not stored
+  OTHER     none or more other answers a player could type that are just as
+            right (another spelling or name): stored in OTRAS, they score in
+            full as the answer does
+  ~NEAR     none or more misspellings a player could make, which should
+            score half: kept in the source only, check judges each one as
+            the game would
 
 Small letters become capitals and accents are dropped (á to A, ü to U, ñ to
 Ñ). "|" and "@" cannot appear in a text, and no text begins or ends with a
@@ -50,18 +55,22 @@ ignored. No question may repeat another; at most 1500 questions.
 
 A spreadsheet saved as .csv (comma or semicolon) or .tsv serves too: one
 question a row, in columns named by an optional header row, FLAG, QUESTION,
-ANSWER and OTHER (or BANDERA, PREGUNTA, RESPUESTA and OTRA), in any case.
-Without a header, two columns are the question and the answer (flag 0),
-three or more the flag, the question, the answer and other answers.
+ANSWER, OTHER and CLOSE (or BANDERA, PREGUNTA, RESPUESTA, OTRA and CASI), in
+any case; OTHER and CLOSE may repeat. Without a header, two columns are the
+question and the answer (flag 0), three or more the flag, the question, the
+answer and other answers; anywhere, a form with "~" first is a near miss.
 
 build reports every bad line as SOURCE:LINE and then writes nothing; it
-replaces both files or neither. check warns about an answer in figures
-whose question does not say "(EN CIFRAS)", a number written with a
-thousands dot, an answer that begins with an article and another right
-answer that would score nothing (one close enough scores half, as much as
-any form but the stored one can); with --strict the first two and answers
-that score nothing make the exit status 1. dump writes a bank back
-as a source, and build of a dump gives the same files again. Problems go to
+renames its new files into place in an order that leaves a whole bank at
+every moment, and on a failure puts the old bank back. Builds into one
+directory take turns, and the next build or check finishes one that was
+killed. check warns about an answer in figures whose question does not say
+"(EN CIFRAS)", a number written with a thousands dot, an answer that begins
+with an article, an other answer repeated and a near miss that scores
+nothing or in full; with --strict all but the article make the exit status
+1. check DIR also names a count that disagrees with the records. dump
+writes a bank back as a source, other answers included, and build of a dump
+gives the same files again. Problems go to
 the error output and make the exit status 1; a wrong command line gives 2.
 )text";
 
