@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "i18n/messages.h"
 #include "questions/format/text.h"
 
 namespace qr {
@@ -91,26 +92,28 @@ void readStoredOthers(const std::string& directory, long count, StoredBank& bank
     std::string text;
     std::string failure;
     if (!readFile(name, kLargestOthers + 1, text, failure)) {
-        bank.disagreements.push_back(failure + ": the game plays without its other answers");
+        bank.disagreements.push_back(
+            fill(tr("%1$s: the game plays without its other answers"), failure));
         return;
     }
     if (text.size() > kLargestOthers) {
-        bank.disagreements.push_back(shownUtf8(name) +
-                                     ": is far larger than any OTRAS: the game "
-                                     "plays without its other answers");
+        bank.disagreements.push_back(
+            fill(tr("%1$s: is far larger than any OTRAS: the game plays without its other answers"),
+                 shownUtf8(name)));
         return;
     }
     OthersFile file = parseOthers(text);
     for (const long line : file.badLines) {
-        bank.disagreements.push_back(shownUtf8(name) + ":" + std::to_string(line) +
-                                     ": is not a record number and one to eight forms a player can "
-                                     "type, separated by \"|\": the game passes it over");
+        bank.disagreements.push_back(
+            fill(tr("%1$s:%2$s: is not a record number and one to eight forms a player can type, "
+                    "separated by \"|\": the game passes it over"),
+                 shownUtf8(name), line));
     }
     for (auto& [record, forms] : file.forms) {
         if (record > count) {
-            bank.disagreements.push_back(shownUtf8(name) + ": gives forms for record " +
-                                         std::to_string(record) + ", beyond the " +
-                                         std::to_string(count) + " of the bank");
+            bank.disagreements.push_back(
+                fill(tr("%1$s: gives forms for record %2$s, beyond the %3$s of the bank"),
+                     shownUtf8(name), record, count));
         } else {
             bank.others[record] = std::move(forms);
         }
@@ -180,11 +183,15 @@ StoredBank readStoredBank(const std::string& directory) {
     const auto size = fs::file_size(bankName, error);
     if (!error && size != static_cast<std::uintmax_t>(*count) * kRecordSize) {
         const std::uintmax_t part = size % kRecordSize;
+        const std::string records = std::to_string(size / kRecordSize);
         bank.disagreements.push_back(
-            shownUtf8(bankName) + ": holds " + std::to_string(size / kRecordSize) + " records" +
-            (part != 0 ? " and " + std::to_string(part) + " bytes" : "") + ", " +
-            shownUtf8(countName) + " says " + std::to_string(*count) +
-            ": the count and the records disagree; build the bank again");
+            part == 0 ? fill(tr("%1$s: holds %2$s records, %3$s says %4$s: the count and the "
+                                "records disagree; build the bank again"),
+                             shownUtf8(bankName), records, shownUtf8(countName), *count)
+                      : fill(tr("%1$s: holds %2$s records and %3$s bytes, %4$s says %5$s: the "
+                                "count and the records disagree; build the bank again"),
+                             shownUtf8(bankName), records, std::to_string(part),
+                             shownUtf8(countName), *count));
     }
     readStoredOthers(directory, *count, bank);
     return bank;

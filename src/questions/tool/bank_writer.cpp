@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 
+#include "i18n/messages.h"
 #include "questions/format/text.h"
 
 namespace qr {
@@ -27,6 +28,10 @@ constexpr const char* kPlan = ".quizroom-build";  // the renames of a build unde
 constexpr const char* kUndo = ".quizroom-undo";   // the same, being undone
 constexpr const char* kNone = "-";
 constexpr std::array<const char*, 3> kBankNames = {"PREGUNTA", "NUMMAX", "OTRAS"};
+constexpr const char* kCannotBeWritten =
+    mark("%1$s: cannot be written: %2$s; the old bank is as it was");
+constexpr const char* kCannotBeReplaced =
+    mark("%1$s: cannot be replaced: %2$s; the old bank is as it was");
 
 class Steps {
   public:
@@ -287,11 +292,14 @@ Recovery recoverLocked(const fs::path& dir) {
         }
         const auto plan = readPlan(planPath);
         if (!plan) {
-            return {"", shownPath(planPath) + ": cannot be read: " + reason(errno)};
+            return {"", fill(tr("%1$s: cannot be read: %2$s"), shownPath(planPath), reason(errno))};
         }
         if (const int error = forward ? carryOut(dir, *plan, steps) : undo(dir, *plan, steps)) {
-            return {"", shownPath(dir) + ": a build was cut short, and what it began cannot be " +
-                            (forward ? "finished" : "undone") + ": " + reason(error)};
+            return {"", fill(forward ? tr("%1$s: a build was cut short, and what it began cannot "
+                                          "be finished: %2$s")
+                                     : tr("%1$s: a build was cut short, and what it began cannot "
+                                          "be undone: %2$s"),
+                             shownPath(dir), reason(error))};
         }
         // Leftovers after a plan carried out, before a plan undone: each
         // needs what the other removes.
@@ -302,8 +310,9 @@ Recovery recoverLocked(const fs::path& dir) {
             removed(planPath);
             removeLeftovers(dir);
         }
-        return {shownPath(dir) + ": a build was cut short: " +
-                    (forward ? "its new bank is now complete" : "the old bank is put back"),
+        return {fill(forward ? tr("%1$s: a build was cut short: its new bank is now complete")
+                             : tr("%1$s: a build was cut short: the old bank is put back"),
+                     shownPath(dir)),
                 ""};
     }
     bool found = false;
@@ -315,7 +324,8 @@ Recovery recoverLocked(const fs::path& dir) {
         return {};
     }
     removeLeftovers(dir);
-    return {shownPath(dir) + ": a build was cut short: what it left behind is removed", ""};
+    return {fill(tr("%1$s: a build was cut short: what it left behind is removed"), shownPath(dir)),
+            ""};
 }
 
 // The first directory on the way to dir that does not exist yet, or empty.
@@ -336,9 +346,9 @@ std::string danglingLink(const fs::path& dir) {
     for (fs::path p = dir; !p.empty(); p = p.parent_path()) {
         std::error_code error;
         if (fs::is_symlink(fs::symlink_status(p, error)) && !fs::exists(fs::status(p, error))) {
-            return shownPath(p) + ": is a symbolic link to " +
-                   shownPath(fs::read_symlink(p, error)) +
-                   ", which does not exist: make that directory, or name another";
+            return fill(tr("%1$s: is a symbolic link to %2$s, which does not exist: make that "
+                           "directory, or name another"),
+                        shownPath(p), shownPath(fs::read_symlink(p, error)));
         }
         if (p == p.parent_path()) {
             break;
@@ -374,8 +384,9 @@ class BankBuild {
         for (const char* name : kBankNames) {
             std::error_code ignored;
             if (fs::is_directory(fs::symlink_status(dir_ / name, ignored))) {
-                return shownPath(dir_ / name) + ": cannot be replaced: " + reason(EISDIR) +
-                       "; move it away, the old bank is as it was";
+                return fill(tr("%1$s: cannot be replaced: %2$s; move it away, the old bank is as "
+                               "it was"),
+                            shownPath(dir_ / name), reason(EISDIR));
             }
         }
         std::string records;
@@ -410,7 +421,7 @@ class BankBuild {
                 return writeTemporary(dir_, std::string(kPlan) + ".", planText(plan), planMade) &&
                        renamed(planMade, dir_ / kPlan);
             })) {
-            return failed(dir_ / kPlan, "cannot be written", error);
+            return failed(dir_ / kPlan, kCannotBeWritten, error);
         }
         if (const int error = carryOut(dir_, plan, steps_)) {
             return putBack(plan, error);
@@ -424,10 +435,11 @@ class BankBuild {
     bool unchanged() const { return unchanged_; }
 
   private:
+    // what: one of the two templates below, for the file and the reason.
     std::string failed(const fs::path& file, const char* what, int error) {
         unchanged_ = true;
         removeLeftovers(dir_);
-        return shownPath(file) + ": " + what + ": " + reason(error) + "; the old bank is as it was";
+        return fill(tr(what), shownPath(file), reason(error));
     }
 
     std::string writeNew(const char* name, WriteStep step, const std::string& bytes) {
@@ -435,7 +447,7 @@ class BankBuild {
         if (const int error = steps_.run(step, [&] {
                 return writeTemporary(dir_, "." + std::string(name) + ".new-", bytes, made);
             })) {
-            return failed(dir_ / name, "cannot be written", error);
+            return failed(dir_ / name, kCannotBeWritten, error);
         }
         made_[name] = made.filename().string();
         return {};
@@ -469,7 +481,7 @@ class BankBuild {
                     return bytes &&
                            writeTemporary(dir_, "." + std::string(name) + ".old-", *bytes, kept);
                 })) {
-                return failed(file, "cannot be replaced", error);
+                return failed(file, kCannotBeReplaced, error);
             }
         }
         old_[name] = kept.filename().string();
@@ -520,11 +532,11 @@ class BankBuild {
         const int undoError = marked ? undo(dir_, plan, steps_) : errno;
         if (undoError == 0) {
             removed(dir_ / kUndo);
-            return failed(dir_ / file, "cannot be replaced", error);
+            return failed(dir_ / file, kCannotBeReplaced, error);
         }
-        return shownPath(dir_ / file) + ": cannot be replaced: " + reason(error) +
-               "; the old bank could not be put back either (" + reason(undoError) +
-               "): quizroom-bank check " + shownPath(dir_) + " puts it back once that is mended";
+        return fill(tr("%1$s: cannot be replaced: %2$s; the old bank could not be put back either "
+                       "(%3$s): quizroom-bank check %4$s puts it back once that is mended"),
+                    shownPath(dir_ / file), reason(error), reason(undoError), shownPath(dir_));
     }
 
     fs::path dir_;
@@ -551,7 +563,7 @@ std::string writeBank(const std::string& directory, const std::vector<BankQuesti
                 errno = code.value();
                 return !code;
             })) {
-            return shownUtf8(directory) + ": cannot be made: " + reason(error);
+            return fill(tr("%1$s: cannot be made: %2$s"), shownUtf8(directory), reason(error));
         }
         const int error = lock.emplace().lock(dir);
         if (error == 0) {
@@ -559,7 +571,7 @@ std::string writeBank(const std::string& directory, const std::vector<BankQuesti
         }
         // Removed by a build that failed while this one waited: make it again.
         if (error != ESTALE || attempt == 10) {
-            return shownUtf8(directory) + ": cannot be locked: " + reason(error);
+            return fill(tr("%1$s: cannot be locked: %2$s"), shownUtf8(directory), reason(error));
         }
     }
     if (const Recovery recovery = recoverLocked(dir); !recovery.failure.empty()) {
@@ -581,7 +593,7 @@ Recovery recoverBank(const std::string& directory) {
     }
     DirectoryLock lock;
     if (const int code = lock.lock(dir); code != 0) {
-        return {"", shownUtf8(directory) + ": cannot be locked: " + reason(code)};
+        return {"", fill(tr("%1$s: cannot be locked: %2$s"), shownUtf8(directory), reason(code))};
     }
     return recoverLocked(dir);
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "i18n/messages.h"
 #include "play/judging/accepted.h"
 #include "questions/format/text.h"
 
@@ -102,23 +103,28 @@ std::vector<FairnessWarning> fairnessWarnings(const BankQuestion& q,
         const bool isAnswer = *other == answer;
         if (isAnswer || std::find(others.begin(), other, *other) != other) {
             warnings.push_back(
-                {Warning::otherRepeated, "the other answer " + shown(*other) + " repeats " +
-                                             (isAnswer ? "the answer" : "an earlier other answer") +
-                                             ": leave it out"});
+                {Warning::otherRepeated,
+                 fill(isAnswer ? tr("the other answer %1$s repeats the answer: leave it out")
+                               : tr("the other answer %1$s repeats an earlier other answer: "
+                                    "leave it out"),
+                      shown(*other))});
         }
     }
     for (const std::string& nearMiss : nearMisses) {
         const Judgement judged = judge(accepted, nearMiss);
         if (judged.verdict == Verdict::wrong) {
             warnings.push_back({Warning::nearMissScoresNothing,
-                                "the near miss " + shown(nearMiss) +
-                                    " scores nothing: leave it out, or make it an other right "
-                                    "answer if it is just as right"});
+                                fill(tr("the near miss %1$s scores nothing: leave it out, or make "
+                                        "it an other right answer if it is just as right"),
+                                     shown(nearMiss))});
         } else if (judged.verdict == Verdict::correct) {
-            warnings.push_back({Warning::nearMissScoresInFull,
-                                "the near miss " + shown(nearMiss) + " scores in full, as " +
-                                    (judged.matched == answer ? "the answer" : "an other answer") +
-                                    ": leave it out"});
+            warnings.push_back(
+                {Warning::nearMissScoresInFull,
+                 fill(judged.matched == answer
+                          ? tr("the near miss %1$s scores in full, as the answer: leave it out")
+                          : tr("the near miss %1$s scores in full, as an other answer: leave it "
+                               "out"),
+                      shown(nearMiss))});
         }
     }
     return warnings;
