@@ -16,6 +16,10 @@ set(QUIZROOM_LAYERS
     # The real terminal and the real audio, each over its interface.
     "screen/platform: screen screen/charset"
     "sound/platform: sound"
+    # The page's console and sound, and its reading of spreadsheets.
+    "screen/web: screen screen/charset"
+    "sound/web: sound"
+    "questions/web: questions/format"
     # The context of one run, and the drawing every screen shares.
     "game: core screen"
     # The wrapping rule of the layout, pure: the bank tool measures with it.
@@ -36,6 +40,7 @@ set(QUIZROOM_LAYERS
     "flow: presentation setup questions play results input layout game core screen sound"
     # The programs.
     "apps/quizroom: flow questions game screen/platform sound/platform"
+    "apps/quizroom-web: flow questions questions/tool game screen screen/charset screen/web sound sound/web"
     # The bank tool's commands, over nothing of the game but the pure layers.
     "questions/tool: questions/format play/judging"
     "tools/quizroom-bank: questions/tool"

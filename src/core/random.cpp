@@ -1,6 +1,5 @@
 #include "core/random.h"
 
-#include <bit>
 #include <cstring>
 
 namespace qr {
@@ -21,7 +20,10 @@ RandomGenerator::RandomGenerator() {
 
 void RandomGenerator::seed(double clockValue) {
     // Every bit of the reading matters, so two seeds a fraction apart differ.
-    std::uint64_t x = std::bit_cast<std::uint64_t>(clockValue);
+    // memcpy rather than std::bit_cast, which the page's compiler lacks.
+    std::uint64_t x = 0;
+    static_assert(sizeof x == sizeof clockValue);
+    std::memcpy(&x, &clockValue, sizeof x);
     state_[0] = splitMix(x);
     state_[1] = splitMix(x);
 }

@@ -1,0 +1,640 @@
+// The page around the game: draws the 80x25 screen on a canvas, turns the
+// page's keyboard (and a touch screen's) into the game's keys, keeps the
+// game's clock still while the page is hidden, plays the game's samples
+// through Web Audio, and opens question banks. The game itself runs in the
+// WebAssembly module (createQuizroom), one instance per game started.
+'use strict';
+
+(function () {
+  const ROWS = 25;
+  const COLUMNS = 80;
+  const CELLS = ROWS * COLUMNS;
+  // The 16 PC text colours.
+  const PALETTE = [
+    '#000000', '#0000aa', '#00aa00', '#00aaaa', '#aa0000', '#aa00aa', '#aa5500', '#aaaaaa',
+    '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
+  ];
+  // What the game takes as an extended key: KeyboardEvent.key to PC scan code.
+  const SCAN_CODES = {
+    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+    F11: 133, F12: 134, Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
+    End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
+  };
+  const ONE_BYTE_KEYS = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
+  const SCAN_FLAG = 0x10000;
+  // A keyboard's own buffer: keys typed faster than the game takes them wait
+  // here, up to a bound no player reaches.
+  const MOST_KEYS_WAITING = 256;
+  const BLOCK_SAMPLES = 1024;  // what the audio output takes at a time
+  const START_NOTICE = 'PULSE UNA TECLA PARA EMPEZAR';
+
+  const params = new URLSearchParams(location.search);
+  const mute = params.has('mute');
+  const volume = (() => {
+    const text = params.get('volume');
+    if (text === null || !/^[0-9]{1,3}$/.test(text) || Number(text) > 100) return 100;
+    return Number(text);
+  })();
+
+  const canvas = document.getElementById('screen');
+  const blinkLayer = document.getElementById('blink');
+  const cursorBox = document.getElementById('cursor');
+  const frame = document.getElementById('frame');
+  const typing = document.getElementById('typing');
+  const chooser = document.getElementById('bank');
+  const messages = document.getElementById('messages');
+
+  // ---- The screen model as shown: code page 437 codes and colours.
+
+  const codes = new Uint8Array(CELLS).fill(32);
+  const inks = new Uint8Array(CELLS).fill(7);
+  const papers = new Uint8Array(CELLS);
+  let glyphs = null;  // code page 437 to Unicode, from the module
+  const ASCII = (code) => (code >= 32 && code < 127 ? code : 32);
+  const glyphOf = (code) => (glyphs ? glyphs[code] : ASCII(code));
+  let cursor = { row: 1, column: 1, shown: false };
+
+  function noticeScreen() {
+    codes.fill(32);
+    inks.fill(7);
+    papers.fill(0);
+    const column = Math.floor((COLUMNS - START_NOTICE.length) / 2);
+    for (let i = 0; i < START_NOTICE.length; i++) {
+      codes[12 * COLUMNS + column + i] = START_NOTICE.charCodeAt(i);
+      inks[12 * COLUMNS + column + i] = 14 + 16;
+    }
+    cursor = { row: 1, column: 1, shown: false };
+  }
+
+  // ---- Drawing: every cell's paper, then its character; box lines, blocks
+  // and shades as shapes, so they join from cell to cell at any size.
+
+  const ctx = canvas.getContext('2d', { alpha: false });
+  const blinkCtx = blinkLayer.getContext('2d');
+  let edgesX = [];
+  let edgesY = [];
+  let fontSize = 16;
+
+  // Box lines: the arms up, right, down, left, 1 light and 2 double.
+  const BOX = {};
+  [
+    ['─', '0101'], ['│', '1010'], ['┌', '0110'], ['┐', '0011'], ['└', '1100'], ['┘', '1001'],
+    ['├', '1110'], ['┤', '1011'], ['┬', '0111'], ['┴', '1101'], ['┼', '1111'],
+    ['═', '0202'], ['║', '2020'], ['╔', '0220'], ['╗', '0022'], ['╚', '2200'], ['╝', '2002'],
+    ['╠', '2220'], ['╣', '2022'], ['╦', '0222'], ['╩', '2202'], ['╬', '2222'],
+    ['╒', '0210'], ['╓', '0120'], ['╕', '0012'], ['╖', '0021'], ['╘', '1200'], ['╙', '2100'],
+    ['╛', '1002'], ['╜', '2001'], ['╞', '1210'], ['╟', '2120'], ['╡', '1012'], ['╢', '2021'],
+    ['╤', '0212'], ['╥', '0121'], ['╧', '1202'], ['╨', '2101'], ['╪', '1212'], ['╫', '2121'],
+  ].forEach(([ch, arms]) => { BOX[ch.codePointAt(0)] = arms.split('').map(Number); });
+  const SHADES = { 0x2591: 0.25, 0x2592: 0.5, 0x2593: 0.75 };
+
+  function layOut() {
+    // The largest 4:3 screen that fits the space left for it.
+    const box = frame.getBoundingClientRect();
+    const width = Math.max(80, Math.min(box.width, (box.height * 4) / 3));
+    const height = (width * 3) / 4;
+    const ratio = window.devicePixelRatio || 1;
+    for (const layer of [canvas, blinkLayer]) {
+      layer.style.width = width + 'px';
+      layer.style.height = height + 'px';
+      layer.width = Math.round(width * ratio);
+      layer.height = Math.round(height * ratio);
+    }
+    edgesX = Array.from({ length: COLUMNS + 1 }, (_, i) => Math.round((i * canvas.width) / COLUMNS));
+    edgesY = Array.from({ length: ROWS + 1 }, (_, i) => Math.round((i * canvas.height) / ROWS));
+    const cellWidth = canvas.width / COLUMNS;
+    const cellHeight = canvas.height / ROWS;
+    fontSize = Math.floor(Math.min(cellHeight * 0.85, cellWidth * 1.45));
+    blinkLayer.style.left = canvas.offsetLeft + 'px';
+    blinkLayer.style.top = canvas.offsetTop + 'px';
+    drawAll();
+  }
+
+  function drawBox(g, arms, x0, y0, x1, y1) {
+    const w = x1 - x0;
+    const h = y1 - y0;
+    const line = Math.max(1, Math.round(h / 12));
+    const gap = Math.max(line, Math.round(h / 10));
+    const cx = x0 + Math.floor((w - line) / 2);
+    const cy = y0 + Math.floor((h - line) / 2);
+    const [up, right, down, left] = arms;
+    const doubleAcross = (a, b) => a === 2 || b === 2;
+    const rect = (x, y, rw, rh) => { if (rw > 0 && rh > 0) g.fillRect(x, y, rw, rh); };
+    // Horizontal arms.
+    for (const [weight, toRight] of [[right, true], [left, false]]) {
+      if (weight === 0) continue;
+      if (weight === 1) {
+        const from = doubleAcross(up, down) ? gap + line : 0;
+        if (toRight) rect(cx + (from ? from - gap : 0), cy, x1 - cx - (from ? from - gap : 0), line);
+        else rect(x0, cy, cx + line - x0 - (from ? from - gap : 0), line);
+        continue;
+      }
+      for (const side of [-1, 1]) {
+        const y = cy + side * gap;
+        const armAcross = side < 0 ? up : down;
+        const start = armAcross ? gap : -gap;  // from the centre, toward the arm
+        if (toRight) rect(cx + start, y, x1 - cx - start, line);
+        else rect(x0, y, cx - start + line - x0, line);
+      }
+    }
+    // Vertical arms.
+    for (const [weight, toDown] of [[down, true], [up, false]]) {
+      if (weight === 0) continue;
+      if (weight === 1) {
+        const from = doubleAcross(left, right) ? gap : 0;
+        if (toDown) rect(cx, cy + from, line, y1 - cy - from);
+        else rect(cx, y0, line, cy + line - y0 - from);
+        continue;
+      }
+      for (const side of [-1, 1]) {
+        const x = cx + side * gap;
+        const armAcross = side < 0 ? left : right;
+        const start = armAcross ? gap : -gap;
+        if (toDown) rect(x, cy + start, line, y1 - cy - start);
+        else rect(x, y0, line, cy - start + line - y0);
+      }
+    }
+  }
+
+  // Draws one cell's character in its ink; false when it is a blank.
+  function drawCharacter(g, glyph, ink, x0, y0, x1, y1) {
+    if (glyph === 32 || glyph === 0 || glyph === 0xa0) return;
+    g.fillStyle = PALETTE[ink];
+    const w = x1 - x0;
+    const h = y1 - y0;
+    const box = BOX[glyph];
+    if (box) { drawBox(g, box, x0, y0, x1, y1); return; }
+    const half = Math.round(h / 2);
+    const halfWidth = Math.round(w / 2);
+    switch (glyph) {
+      case 0x2588: g.fillRect(x0, y0, w, h); return;                      // █
+      case 0x2580: g.fillRect(x0, y0, w, half); return;                   // ▀
+      case 0x2584: g.fillRect(x0, y0 + half, w, h - half); return;        // ▄
+      case 0x258c: g.fillRect(x0, y0, halfWidth, h); return;              // ▌
+      case 0x2590: g.fillRect(x0 + halfWidth, y0, w - halfWidth, h); return;  // ▐
+      case 0x25a0: {                                                      // ■
+        const side = Math.round(w * 0.6);
+        g.fillRect(x0 + Math.round((w - side) / 2), y0 + Math.round((h - side) / 2), side, side);
+        return;
+      }
+      default: break;
+    }
+    if (SHADES[glyph]) {
+      g.globalAlpha = SHADES[glyph];
+      g.fillRect(x0, y0, w, h);
+      g.globalAlpha = 1;
+      return;
+    }
+    g.font = `bold ${fontSize}px "DejaVu Sans Mono", Consolas, Menlo, monospace`;
+    g.textAlign = 'center';
+    g.textBaseline = 'middle';
+    g.fillText(String.fromCodePoint(glyph), x0 + w / 2, y0 + h / 2 + h * 0.04, w);
+  }
+
+  function drawCell(i) {
+    const row = Math.floor(i / COLUMNS);
+    const column = i % COLUMNS;
+    const x0 = edgesX[column], x1 = edgesX[column + 1];
+    const y0 = edgesY[row], y1 = edgesY[row + 1];
+    ctx.fillStyle = PALETTE[papers[i] & 7];
+    ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+    blinkCtx.clearRect(x0, y0, x1 - x0, y1 - y0);
+    const ink = inks[i];
+    // A blinking character goes on the layer that blinks on its own.
+    drawCharacter(ink >= 16 ? blinkCtx : ctx, glyphOf(codes[i]), ink & 15, x0, y0, x1, y1);
+  }
+
+  function drawCursor() {
+    const ratio = canvas.width / canvas.getBoundingClientRect().width || 1;
+    if (!cursor.shown) {
+      cursorBox.style.display = 'none';
+      return;
+    }
+    const i = (cursor.row - 1) * COLUMNS + (cursor.column - 1);
+    const row = cursor.row - 1;
+    const column = cursor.column - 1;
+    const x0 = edgesX[column] / ratio, x1 = edgesX[column + 1] / ratio;
+    const y1 = edgesY[row + 1] / ratio;
+    const height = Math.max(2, (edgesY[1] / ratio) / 7);
+    cursorBox.style.display = 'block';
+    cursorBox.style.left = canvas.offsetLeft + x0 + 'px';
+    cursorBox.style.top = canvas.offsetTop + y1 - height * 1.5 + 'px';
+    cursorBox.style.width = x1 - x0 + 'px';
+    cursorBox.style.height = height + 'px';
+    cursorBox.style.background = PALETTE[inks[i] & 15];
+  }
+
+  function drawAll() {
+    for (let i = 0; i < CELLS; i++) drawCell(i);
+    drawCursor();
+  }
+
+  // ---- Keys.
+
+  const keys = [];
+  let waiter = null;  // the game's wait, while it waits
+
+  function wake(forKeyOnly) {
+    if (waiter && (!forKeyOnly || waiter.forKey)) {
+      const { resolve, timer } = waiter;
+      waiter = null;
+      clearTimeout(timer);
+      resolve();
+    }
+  }
+
+  function type(key) {
+    if (!started) {
+      start();  // the first key starts the game and is not passed to it
+      return;
+    }
+    if (keys.length < MOST_KEYS_WAITING) keys.push(key);
+    wake(true);
+  }
+
+  function typeText(text) {
+    for (const ch of text) type(ch === '\n' ? 13 : ch.codePointAt(0));
+  }
+
+  function keyOf(event) {
+    if (event.key in SCAN_CODES) return SCAN_FLAG + SCAN_CODES[event.key];
+    if (event.key in ONE_BYTE_KEYS) return ONE_BYTE_KEYS[event.key];
+    if ([...event.key].length === 1) return event.key.codePointAt(0);
+    return -1;
+  }
+
+  document.addEventListener('keydown', (event) => {
+    if (event.target === chooser) return;
+    // A composition (a dead key on some systems, an on-screen keyboard)
+    // ends in an input event instead.
+    if (event.isComposing || event.keyCode === 229 || event.key === 'Dead') return;
+    if (event.ctrlKey || event.metaKey || (event.altKey && !event.getModifierState('AltGraph'))) {
+      if (!(event.key in SCAN_CODES)) return;  // the browser's own shortcuts stay its own
+    }
+    const key = keyOf(event);
+    if (key < 0) return;
+    // F5 must not reload the page nor F1 open help; a blank must not scroll.
+    event.preventDefault();
+    type(key);
+  });
+
+  // What a touch keyboard, or a composition, types into the hidden field.
+  typing.addEventListener('input', (event) => {
+    if (event.inputType === 'deleteContentBackward') type(8);
+    else if (event.inputType === 'insertLineBreak') type(13);
+    else if (event.data) typeText(event.data);
+    typing.value = '';
+  });
+
+  // A tap on the screen opens the device's keyboard.
+  frame.addEventListener('pointerdown', () => {
+    typing.focus({ preventScroll: true });
+    if (!started) start();
+  });
+  for (const button of document.querySelectorAll('#touch button')) {
+    button.addEventListener('pointerdown', (event) => {
+      event.preventDefault();  // keeps the keyboard up
+      const name = button.dataset.key;
+      type(name in SCAN_CODES ? SCAN_FLAG + SCAN_CODES[name] : ONE_BYTE_KEYS[name]);
+    });
+  }
+
+  // ---- Time: the game's clock stands still while the page is hidden.
+
+  let hiddenSince = document.hidden ? performance.now() : -1;
+  let hiddenTotal = 0;
+  function gameMilliseconds() {
+    const now = hiddenSince >= 0 ? hiddenSince : performance.now();
+    return now - hiddenTotal;
+  }
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden && hiddenSince < 0) {
+      hiddenSince = performance.now();
+      if (audio) audio.context.suspend();
+    } else if (!document.hidden && hiddenSince >= 0) {
+      hiddenTotal += performance.now() - hiddenSince;
+      hiddenSince = -1;
+      if (audio) audio.context.resume();
+    }
+    wake(false);
+  });
+
+  // ---- Sound: the game's samples, pulled only while something sounds.
+
+  let audio = null;
+  let soundPlayedWaiters = [];
+
+  function openAudio() {
+    if (mute || audio) return;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context) return;
+    const context = new Context();
+    const node = context.createScriptProcessor(BLOCK_SAMPLES, 0, 1);
+    audio = { context, node, connected: false, source: null };
+    node.onaudioprocess = (event) => {
+      const out = event.outputBuffer.getChannelData(0);
+      const source = audio.source;
+      let busy = false;
+      if (source && !source.binding.retired) {
+        const m = source.module;
+        if (!source.buffer) source.buffer = m._malloc(out.length * 4);
+        busy = m._quizroom_sound_render(source.sound, source.buffer, out.length) !== 0;
+        out.set(m.HEAPF32.subarray(source.buffer >> 2, (source.buffer >> 2) + out.length));
+      } else {
+        out.fill(0);
+      }
+      if (!busy && audio.connected) {
+        node.disconnect();
+        audio.connected = false;
+      }
+      const waiting = soundPlayedWaiters;
+      soundPlayedWaiters = [];
+      waiting.forEach((resolve) => resolve());
+    };
+    context.resume();
+  }
+
+  // ---- The game: one module instance per game started.
+
+  let started = false;
+  let current = null;  // { module, binding, dataPrefix, files }
+  let readyResolve;
+  const ready = new Promise((resolve) => { readyResolve = resolve; });
+  const compiled = (typeof createQuizroom === 'function')
+    ? null : Promise.reject(new Error('the game module is missing'));
+
+  function bindingFor(instance) {
+    const binding = {
+      retired: false,
+      gameMilliseconds,
+      hidden: () => document.hidden,
+      hasKey: () => !binding.retired && keys.length > 0,
+      takeKey: () => (binding.retired || keys.length === 0 ? -1 : keys.shift()),
+      show(cells, row, column, shown) {
+        if (binding.retired) return;
+        for (let i = 0, at = 0; i < CELLS; i++, at += 3) {
+          if (codes[i] !== cells[at] || inks[i] !== cells[at + 1] || papers[i] !== cells[at + 2]) {
+            codes[i] = cells[at];
+            inks[i] = cells[at + 1];
+            papers[i] = cells[at + 2];
+            drawCell(i);
+          }
+        }
+        cursor = { row, column, shown };
+        drawCursor();
+        readyResolve();
+      },
+      wait(milliseconds, forKey) {
+        if (binding.retired) return new Promise(() => {});  // never again
+        return new Promise((resolve) => {
+          const timer = Number.isFinite(milliseconds)
+            ? setTimeout(() => wake(false), milliseconds) : undefined;
+          waiter = { resolve, forKey, timer };
+        });
+      },
+      sampleRate: () => (audio ? audio.context.sampleRate : 48000),
+      blockSamples: () => BLOCK_SAMPLES,
+      soundQueued(sound) {
+        if (binding.retired || !audio) return;
+        if (!audio.source || audio.source.binding !== binding) {
+          audio.source = { module: instance.module, binding, sound, buffer: 0 };
+        }
+        if (!audio.connected) {
+          audio.node.connect(audio.context.destination);
+          audio.connected = true;
+        }
+      },
+      soundPlayed() {
+        if (binding.retired) return new Promise(() => {});
+        return new Promise((resolve) => {
+          soundPlayedWaiters.push(resolve);
+          setTimeout(resolve, 250);
+        });
+      },
+      attachFiles(files) { instance.files = files; },
+      gameOver() {
+        // The farewell stays up; a key starts a new game.
+        if (binding.retired) return;
+        started = false;
+      },
+      parseSheet,
+      takeSheet(out, length) {
+        instance.module.stringToUTF8(sheetResult, out, length + 1);
+        sheetResult = '';
+      },
+    };
+    return binding;
+  }
+
+  function newInstance() {
+    const instance = { module: null, files: 0, dataPrefix: null };
+    instance.binding = bindingFor(instance);
+    const options = {
+      quizroomPage: instance.binding,
+      print: () => {},
+      printErr: (text) => console.warn(text),
+    };
+    return createQuizroom(options).then((module) => {
+      instance.module = module;
+      if (!glyphs) glyphs = new Uint32Array(256);
+      for (let code = 0; code < 256; code++) glyphs[code] = module._quizroom_glyph(code);
+      return instance;
+    });
+  }
+
+  let nextInstance = newInstance();
+
+  function argumentsFor(instance) {
+    const list = [];
+    if (mute) list.push('--mute');
+    list.push('--volume', String(volume));
+    if (instance.dataPrefix) list.push('--data-prefix', instance.dataPrefix);
+    return list;
+  }
+
+  // Starts a game in a fresh instance, with the bank files given (name to
+  // bytes) or the bundled bank.
+  let lastBank = null;
+  function startGame(bank) {
+    started = true;
+    lastBank = bank;
+    openAudio();
+    const old = current;
+    if (old) old.binding.retired = true;
+    wake(false);
+    keys.length = 0;
+    const coming = nextInstance;
+    nextInstance = null;
+    current = { pending: true };
+    return coming.then((instance) => {
+      if (bank) {
+        instance.module.FS.mkdir('/opened');
+        for (const [name, bytes] of bank) instance.module.FS.writeFile('/opened/' + name, bytes);
+        instance.dataPrefix = '/opened/';
+      }
+      current = instance;
+      instance.module.callMain(argumentsFor(instance));
+      nextInstance = newInstance();
+    });
+  }
+
+  function start() {
+    if (started) return;
+    startGame(lastBank);
+  }
+
+  // ---- Banks opened through the page.
+
+  let sheetResult = '';
+  function parseSheet(text, separator) {
+    const encoder = new TextEncoder();
+    const counted = (s) => ` ${encoder.encode(s).length}:${s}`;
+    // Where each row starts: line 1 plus the line feeds before it.
+    const lineAt = [];
+    let line = 1;
+    for (let i = 0; i < text.length; i++) {
+      lineAt.push(line);
+      if (text.charCodeAt(i) === 10) line++;
+    }
+    lineAt.push(line);
+    const startLine = (offset) => {
+      let at = offset;
+      while (at < text.length && /[\r\n ]/.test(text[at])) at++;
+      return lineAt[Math.min(at, text.length)];
+    };
+    let out = '';
+    let offset = 0;
+    let rowIndex = 0;
+    window.Papa.parse(text, {
+      delimiter: separator,
+      quoteChar: '"',
+      newline: '',
+      skipEmptyLines: false,
+      step: (result) => {
+        const rowLine = startLine(offset);
+        offset = result.meta.cursor;
+        rowIndex++;
+        const problem = result.errors.find((e) => e.type === 'Quotes');
+        if (problem) {
+          const message = problem.code === 'MissingQuotes'
+            ? 'has a quote that is never closed: close the quoted field with "'
+            : 'has a quote inside a field: put the whole field in quotes and write each quote in it twice ("")';
+          out += `P ${rowLine}${counted(message)}\n`;
+          return;
+        }
+        const fields = result.data.map((field) => field.replace(/^ +| +$/g, ''));
+        if (fields.length === 1 && fields[0] === '') return;  // a blank line
+        out += `R ${rowLine} ${fields.length}${fields.map(counted).join('')}\n`;
+      },
+    });
+    sheetResult = out;
+    return encoder.encode(out).length;
+  }
+
+  function say(lines) {
+    messages.textContent = lines.join('\n');
+    messages.hidden = lines.length === 0;
+  }
+
+  // The tool's "name:12: message" as "name, line 12: message".
+  function plainMessage(line) {
+    return line.replace(/^([^:]+):([0-9]+): /, '$1, line $2: ');
+  }
+
+  async function readChosen(files) {
+    const read = await Promise.all(files.map(async (file) =>
+      [file.name, new Uint8Array(await file.arrayBuffer())]));
+    const bankFile = (name) => /^(NUMMAX|PREGUNTA|OTRAS)$/i.test(name);
+    const names = read.map(([name]) => name.toUpperCase());
+    if (names.includes('NUMMAX') && names.includes('PREGUNTA')) {
+      return { bank: read.filter(([name]) => bankFile(name)).map(([n, b]) => [n.toUpperCase(), b]) };
+    }
+    if (read.length === 1 && /\.(txt|csv|tsv)$/i.test(read[0][0])) {
+      return buildFromSource(read[0][0], read[0][1]);
+    }
+    return { problems: ['Elija NUMMAX y PREGUNTA juntos, o una sola fuente .txt, .csv o .tsv.'] };
+  }
+
+  // Builds a bank from a source with the bank tool, in an instance that is
+  // not playing.
+  async function buildFromSource(name, bytes) {
+    const instance = await (nextInstance || newInstance());
+    const m = instance.module;
+    const safeName = name.replace(/[\/]/g, '_');
+    m.FS.writeFile(safeName, bytes);
+    try { m.FS.mkdir('/built'); } catch (e) { /* already there */ }
+    const argument = (text) => {
+      const size = m.lengthBytesUTF8(text) + 1;
+      const at = m._malloc(size);
+      m.stringToUTF8(text, at, size);
+      return at;
+    };
+    const source = argument(safeName);
+    const directory = argument('/built');
+    const resultAt = m._quizroom_build_bank(source, directory);
+    const result = m.UTF8ToString(resultAt);
+    [source, directory, resultAt].forEach((at) => m._free(at));
+    const [status, ...lines] = result.split('\n');
+    const told = lines.filter((l) => l !== '').map(plainMessage);
+    if (status !== '0') return { problems: told.length ? told : [name + ': no bank built'] };
+    return {
+      bank: [['NUMMAX', m.FS.readFile('/built/NUMMAX')], ['PREGUNTA', m.FS.readFile('/built/PREGUNTA')]],
+      warnings: told,
+    };
+  }
+
+  chooser.addEventListener('change', async () => {
+    const files = [...chooser.files];
+    chooser.value = '';
+    if (files.length === 0) return;
+    const { bank, problems, warnings } = await readChosen(files);
+    if (problems) {
+      say(problems);
+      return;
+    }
+    say(warnings || []);
+    const instance = current;
+    // At the disk error the game waits to read its files again: the new
+    // ones are what it reads.
+    if (instance && instance.module && instance.dataPrefix && instance.files &&
+        instance.module._quizroom_reading_failed(instance.files)) {
+      for (const [name, bytes] of bank) instance.module.FS.writeFile(instance.dataPrefix + name, bytes);
+      return;
+    }
+    startGame(bank);
+  });
+
+  // ---- For tests and embedders.
+
+  window.quizroom = {
+    ready,
+    rows() {
+      const rows = [];
+      for (let r = 0; r < ROWS; r++) {
+        let text = '';
+        for (let c = 0; c < COLUMNS; c++) {
+          const glyph = glyphOf(codes[r * COLUMNS + c]);
+          text += glyph === 0 ? ' ' : String.fromCodePoint(glyph);
+        }
+        rows.push(text);
+      }
+      return rows;
+    },
+    cell(row, column) {
+      const i = (row - 1) * COLUMNS + (column - 1);
+      const glyph = glyphOf(codes[i]);
+      return {
+        ch: glyph === 0 ? ' ' : String.fromCodePoint(glyph),
+        fg: inks[i] & 15,
+        bg: papers[i] & 7,
+        blink: inks[i] >= 16,
+      };
+    },
+    cursor: () => ({ ...cursor }),
+  };
+
+  noticeScreen();
+  layOut();
+  window.addEventListener('resize', layOut);
+  if (compiled) compiled.catch((error) => say([String(error)]));
+})();
