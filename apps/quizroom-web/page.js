@@ -480,6 +480,9 @@
 
   function start() {
     if (started) return;
+    // Keys typed into the hidden field arrive too: a touch keyboard's, and
+    // characters a keyboard layout composes.
+    typing.focus({ preventScroll: true });
     startGame(lastBank);
   }
 
@@ -586,6 +589,7 @@
   chooser.addEventListener('change', async () => {
     const files = [...chooser.files];
     chooser.value = '';
+    typing.focus({ preventScroll: true });
     if (files.length === 0) return;
     const { bank, problems, warnings } = await readChosen(files);
     if (problems) {

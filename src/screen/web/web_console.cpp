@@ -55,6 +55,9 @@ std::string WebConsole::keyFor(char32_t character, std::uint8_t scanCode) {
     if (character == '\r' || character == '\n') {
         return std::string(1, static_cast<char>(kKeyEnter));
     }
+    if (character < 128) {
+        return std::string(1, static_cast<char>(character));  // Backspace and Escape among them
+    }
     int code = unicodeToCp437(character);
     if (code < 0) {
         // Capital vowels with an acute accent have no code page 437 form;
