@@ -29,14 +29,18 @@ namespace {
 constexpr const char* kBundledBank = "/bank";
 
 // The files as the game reads them, remembering whether the last reading
-// failed: then the game is at its disk error, and a bank the player opens
-// is what its retry reads.
+// of NUMMAX or PREGUNTA failed: then the game is at its disk error, and a
+// bank the player opens is what its retry reads. OTRAS may well be missing.
 class WatchedFiles : public qr::FileSystem {
   public:
     explicit WatchedFiles(qr::FileSystem& files) : files_(files) {}
 
     std::unique_ptr<qr::DataFile> open(const std::string& name) override {
         auto file = files_.open(name);
+        const bool optional = name.size() >= 5 && name.compare(name.size() - 5, 5, "OTRAS") == 0;
+        if (optional) {
+            return file;
+        }
         failed_ = file == nullptr;
         if (!file) {
             return nullptr;
@@ -54,6 +58,7 @@ class WatchedFiles : public qr::FileSystem {
         std::optional<qr::QuestionRecord> readRecord(long number) override {
             return noted(file_->readRecord(number));
         }
+        std::optional<qr::OtherForms> readOthers() override { return file_->readOthers(); }
 
       private:
         template <class T>
