@@ -180,52 +180,64 @@ bool taken(const fs::path& dir, const Replacement& r) {
     return r.made != kNone && !present(dir / r.made);
 }
 
+WriteStep replacing(const std::string& name) {
+    if (name == "PREGUNTA") {
+        return WriteStep::replaceRecords;
+    }
+    return name == "NUMMAX" ? WriteStep::replaceCount : WriteStep::replaceOthers;
+}
+
+// Step i of a plan, unless it was taken already. A removal is taken only
+// while no later step on the same file is, so that the new file is never
+// removed again.
+int carryOutStep(const fs::path& dir, const Plan& plan, std::size_t i, Steps& steps) {
+    const Replacement& r = plan[i];
+    const fs::path target = dir / r.name;
+    if (r.made != kNone) {
+        return taken(dir, r)
+                   ? 0
+                   : steps.run(replacing(r.name), [&] { return renamed(dir / r.made, target); });
+    }
+    for (std::size_t j = i + 1; j < plan.size(); ++j) {
+        if (plan[j].name == r.name && taken(dir, plan[j])) {
+            return 0;
+        }
+    }
+    return steps.run(WriteStep::removeOthers, [&] { return removed(target); });
+}
+
 // Carries a plan out from wherever it stopped: 0, or the errno of the step
-// that failed. A removal is taken only while no later step on the same file
-// is, so that the new file is never removed again.
+// that failed.
 int carryOut(const fs::path& dir, const Plan& plan, Steps& steps) {
     for (std::size_t i = 0; i < plan.size(); ++i) {
-        const Replacement& r = plan[i];
-        const fs::path target = dir / r.name;
-        int error = 0;
-        if (r.made == kNone) {
-            bool later = false;
-            for (std::size_t j = i + 1; j < plan.size(); ++j) {
-                later = later || (plan[j].name == r.name && taken(dir, plan[j]));
-            }
-            if (!later) {
-                error = steps.run(WriteStep::removeOthers, [&] { return removed(target); });
-            }
-        } else if (!taken(dir, r)) {
-            const WriteStep step = r.name == "PREGUNTA" ? WriteStep::replaceRecords
-                                   : r.name == "NUMMAX" ? WriteStep::replaceCount
-                                                        : WriteStep::replaceOthers;
-            error = steps.run(step, [&] { return renamed(dir / r.made, target); });
-        }
-        if (error != 0) {
+        if (const int error = carryOutStep(dir, plan, i, steps)) {
             return error;
         }
     }
     return 0;
 }
 
+// The old file of a step taken put back: the new one removed when there was
+// none. Each undoing can be done again.
+int undoStep(const fs::path& dir, const Replacement& r, Steps& steps) {
+    const fs::path target = dir / r.name;
+    if (r.made != kNone && !taken(dir, r)) {
+        return 0;
+    }
+    if (r.old == kNone) {
+        return r.made == kNone ? 0 : steps.run(WriteStep::restore, [&] { return removed(target); });
+    }
+    if (!present(dir / r.old)) {
+        return 0;  // put back already
+    }
+    return steps.run(WriteStep::restore, [&] { return renamed(dir / r.old, target); });
+}
+
 // Puts back the old files of the steps taken, the last first, so that the
-// bank stays whole as it shrinks back. Each undoing can be done again.
+// bank stays whole as it goes back.
 int undo(const fs::path& dir, const Plan& plan, Steps& steps) {
     for (auto r = plan.rbegin(); r != plan.rend(); ++r) {
-        const fs::path target = dir / r->name;
-        if (r->made != kNone && !taken(dir, *r)) {
-            continue;
-        }
-        int error = 0;
-        if (r->old == kNone) {
-            if (r->made != kNone) {
-                error = steps.run(WriteStep::restore, [&] { return removed(target); });
-            }
-        } else if (present(dir / r->old)) {
-            error = steps.run(WriteStep::restore, [&] { return renamed(dir / r->old, target); });
-        }
-        if (error != 0) {
+        if (const int error = undoStep(dir, *r, steps)) {
             return error;
         }
     }
