@@ -108,6 +108,10 @@ TEST(BankSource, EveryBadLineIsReportedWithItsNumberAndTheFix) {
         {"0|A?|ΣB",
          "answer has \"Σ\", which an answer may not hold: the players type only A to "
          "Z, Ñ, 0 to 9 and blanks"},
+        // OTRAS keeps eight forms a record; a ninth would lose the game the whole line.
+        {"0|A?|B|C|D|E|F|G|H|I|J|K",
+         "has 9 other answers, more than the 8 the game keeps for a question: keep those a "
+         "player is most likely to type"},
         // The line editor takes a hyphen but no "¿".
         {"0|A?|B|¿C", "other answer \"¿C\" has \"¿\", which the players cannot type: leave it out"},
         {"0|A?|B|" + std::string(21, 'C'),
@@ -128,6 +132,8 @@ TEST(BankSource, EveryBadLineIsReportedWithItsNumberAndTheFix) {
         EXPECT_EQ(bank.problems[0].where, 3) << c.line;
         EXPECT_EQ(bank.problems[0].message, c.message) << c.line;
     }
+    // Near misses stay in the source: as many as the author likes.
+    EXPECT_EQ(problemsText(parseBankSource("0|A?|B|C|D|E|F|G|H|I|J|~K|~L\n")), "");
     // An other answer that no player can type is told, and not judged.
     const SourceBank untypeable = parseBankSource("0|¿PECES?|BRANQUIAS|¿AGALLAS|AGALLAS\n");
     EXPECT_EQ(untypeable.problems.size(), 1u);

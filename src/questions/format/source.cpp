@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "i18n/messages.h"
+#include "questions/format/others.h"
 #include "questions/format/spreadsheet.h"
 #include "questions/format/text.h"
 #include "screen/charset/cp437.h"
@@ -133,6 +135,12 @@ class SourceReader {
             const bool marked = !nearMiss.empty() && nearMiss.front() == '~';
             addForm(std::string_view(nearMiss).substr(marked ? 1 : 0), "near miss", q.nearMisses,
                     problems);
+        }
+        if (q.others.size() > kMostOtherForms) {
+            problems.push_back(
+                fill(tr("has %1$s other answers, more than the %2$s the game keeps "
+                        "for a question: keep those a player is most likely to type"),
+                     q.others.size(), kMostOtherForms));
         }
         for (std::string& problem : problems) {
             fail(written.line, std::move(problem));
