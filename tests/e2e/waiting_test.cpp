@@ -104,6 +104,36 @@ TEST_F(Waiting, AStopAndContinueCostsTheAnswerNoTime) {
     EXPECT_TRUE(eventually(tmux, "the praise complete", [&] { return praised(tmux); }));
 }
 
+// Stops nobody announces, one after another from a second terminal: each
+// may cost the player part of a wait, but together they never give time.
+TEST_F(Waiting, AStormOfStopsGivesTheAnswerNoTime) {
+    TmuxSession tmux(gameUnderShell({"--mute", "--data-prefix", bank.path()}));
+    ASSERT_TRUE(answerBegun(tmux)) << tmux.dump();
+    const int pid = gamePid(tmux);
+    ASSERT_GT(pid, 0);
+
+    constexpr int kPairs = 60;
+    constexpr auto kStopped = 25ms;
+    const double before = countdownNow(tmux);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPairs; ++i) {
+        ::kill(pid, SIGSTOP);
+        std::this_thread::sleep_for(kStopped);
+        ::kill(pid, SIGCONT);
+        std::this_thread::sleep_for(30ms);
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    const double after = countdownNow(tmux);
+    const double playable = wall.count() - kPairs * std::chrono::duration<double>(kStopped).count();
+    const double gained = playable - (before - after);
+    RecordProperty("fell", std::to_string(before - after));
+    RecordProperty("playable", std::to_string(playable));
+    // The countdown shows tenths, and each reading may be a tenth late.
+    EXPECT_LE(gained, 0.3 + 0.2) << "the countdown fell " << before - after << " s while the game "
+                                 << "could run " << playable << " s" << tmux.dump();
+    EXPECT_GT(before - after, 0.0) << "and it goes on";
+}
+
 TEST_F(Waiting, CtrlZOrAStopAndFgCostTheAnswerNoTime) {
     TmuxSession tmux({"bash", "--norc", "--noprofile", "-i"});
     ASSERT_TRUE(tmux.waitFor([&] {

@@ -194,6 +194,26 @@ TEST_F(Terminal, TooSmallShowsANoticeThenTheScreenOnceLargeEnough) {
     EXPECT_EQ(tmux.paneFormat("#{cursor_x},#{cursor_y},#{cursor_flag}"), "31,14,1");
 }
 
+// The first shrink below 80x24 after start-up: the notice alone, not a
+// row of the screen before it, wherever the game's cursor stood.
+TEST_F(Terminal, TheFirstShrinkLeavesNothingOfTheScreenBehindTheNotice) {
+    TmuxSession tmux({kProbe});
+    ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();
+    tmux.sendKeys({"F1"});  // the probe shows its cursor in the middle of the screen
+    ASSERT_TRUE(tmux.waitForText("TECLAS: 1 ")) << tmux.dump();
+    tmux.resize(80, 10);
+    ASSERT_TRUE(tmux.waitForText("TAMAÑO ACTUAL: 80 X 10")) << tmux.dump();
+    const std::vector<std::string> rows = tmux.capture();
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const bool notice = rows[r].find("AGRANDE") != std::string::npos ||
+                            rows[r].find("TAMAÑO") != std::string::npos;
+        if (!notice) {
+            EXPECT_EQ(rows[r].find_first_not_of(' '), std::string::npos)
+                << "row " << r + 1 << " keeps |" << rows[r] << "|" << tmux.dump();
+        }
+    }
+}
+
 // The probe run by a shell that stays on afterwards and shows the exit
 // status, so the terminal can be inspected after the probe ended (tmux
 // changes a dead pane's cursor itself).

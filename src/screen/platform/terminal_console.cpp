@@ -19,6 +19,7 @@
 #include "screen/platform/size_notice.h"
 #include "screen/platform/terminal_capabilities.h"
 #include "screen/platform/terminal_restore.h"
+#include "screen/platform/unannounced_stops.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -62,10 +63,8 @@ struct WakeSignals {
     std::atomic<bool> stopRequested{false};
     // The console stops the process itself and counts the time it takes.
     std::atomic<bool> ownStop{false};
-    // The monotonic clock as the game last read it, and the time that went
-    // by between that and a continue after a stop nobody announced (SIGSTOP).
-    std::atomic<std::int64_t> lastReading{0};
-    std::atomic<std::int64_t> pendingSkip{0};
+    // What a continue after a stop nobody announced (SIGSTOP) leaves out.
+    UnannouncedStops stops;
     // The process went on after a stop it did not make itself: whoever had
     // the terminal meanwhile (a shell's job messages) may have changed it.
     std::atomic<bool> continued{false};
@@ -81,18 +80,12 @@ void noteStopRequest(int) {
     wakeSignals.stopRequested.store(true);
 }
 
-// After SIGSTOP the process learns only that it went on again. The stop
-// began after the game's last reading of the clock, so that is where the
-// player's time stopped: the player never loses time to a stop, and gains
-// at most what the last wait had left (a tenth of a second in a timed answer).
+// After SIGSTOP the process learns only that it went on again: the time
+// left out never gives the player time (see UnannouncedStops).
 void noteContinue(int) {
     const int savedErrno = errno;
     if (!wakeSignals.ownStop.load()) {
-        const std::int64_t now = monotonicNanoseconds();
-        const std::int64_t last = wakeSignals.lastReading.load();
-        if (last > 0 && now > last) {
-            wakeSignals.pendingSkip.fetch_add(now - last);
-        }
+        wakeSignals.stops.continued(monotonicNanoseconds());
         wakeSignals.continued.store(true);
     }
     errno = savedErrno;
@@ -242,8 +235,8 @@ TerminalConsole::TerminalConsole()
         throw std::runtime_error(tr("standard input and output must be a terminal"));
     }
     requireCursorAddressing();
-    wakeSignals.lastReading.store(startNanoseconds_);
-    wakeSignals.pendingSkip.store(0);
+    wakeSignals.stops.running(startNanoseconds_);
+    wakeSignals.stops.take();
     takeWakeSignals(savedMask_, waitMask_);
 
     termios shellModes{};
@@ -323,9 +316,9 @@ void TerminalConsole::setMessageAfterRestore(std::string message) {
 double TerminalConsole::realSeconds() {
     const std::int64_t now = monotonicNanoseconds();
     // A stop within a hold is part of the hold already: the clock ignores it.
-    const std::int64_t skip = wakeSignals.pendingSkip.exchange(0);
+    const std::int64_t skip = wakeSignals.stops.take();
     gameClock().leaveOut(static_cast<double>(skip) * 1e-9);
-    wakeSignals.lastReading.store(now);
+    wakeSignals.stops.running(now);
     return static_cast<double>(now - startNanoseconds_) * 1e-9;
 }
 
@@ -348,6 +341,13 @@ void TerminalConsole::showNotice() {
     // Curses draws the notice; the terminal is handed to it in the normal
     // attributes, and nothing is known of it afterwards.
     writer_.reset();
+    // Curses draws from where it believes the cursor stands, which this
+    // console moved behind its back: put the cursor there first, or its
+    // first row of blanks lands wherever the game's cursor was.
+    int cursesRow = 0;
+    int cursesColumn = 0;
+    getyx(curscr, cursesRow, cursesColumn);
+    writer_.moveTo(cursesRow, cursesColumn);
     flush();
     werase(stdscr);
     attr_t attributes = colourMode_ == 8 ? A_BOLD : A_NORMAL;
@@ -495,9 +495,13 @@ TerminalConsole::Woken TerminalConsole::block(double seconds, bool watchInput) {
     }
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const bool watch = watchInput && !inputGone_;
-    wakeSignals.lastReading.store(monotonicNanoseconds());
+    const std::int64_t start = monotonicNanoseconds();
+    wakeSignals.stops.waiting(
+        start, limit == nullptr ? UnannouncedStops::kNever
+                                : start + timeout.tv_sec * 1'000'000'000LL + timeout.tv_nsec);
     // The wake signals are let in here alone, atomically with the wait.
     const int result = ppoll(&input, watch ? 1 : 0, limit, &waitMask_);
+    wakeSignals.stops.running(monotonicNanoseconds());
     if (wakeSignals.stopRequested.exchange(false)) {
         suspend();
     }
