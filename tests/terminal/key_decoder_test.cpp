@@ -284,6 +284,42 @@ TEST(KeyDecoder, EveryRawSequenceNamesAKeyAndIsListedOnce) {
     }
 }
 
+// The game key a raw sequence means, as the console teaches it to curses;
+// "" when the table lacks the sequence.
+std::string keyOfSequence(const KeyDecoder& decoder, const std::string& sequence) {
+    for (const RawSequence& raw : rawSequences()) {
+        if (raw.sequence == sequence) {
+            return decoder.keyFor(raw.keyCode);
+        }
+    }
+    return {};
+}
+
+// xterm's modifiers 2 to 8 (Shift, Alt, Shift+Alt, Ctrl, Ctrl+Shift,
+// Ctrl+Alt, all three) on the F-keys in each form a terminal sends them:
+// every one the plain key.
+TEST(KeyDecoder, FunctionKeysWithEveryXtermModifierFromTwoToEight) {
+    struct Form {
+        const char* before;  // the sequence up to the modifier
+        const char* after;   // and after it
+        std::uint8_t scanCode;
+    };
+    const Form forms[] = {
+        {"\033[1;", "P", kScanF1},  {"\033O", "P", kScanF1},     {"\033[1;", "R", kScanF3},
+        {"\033[11;", "~", kScanF1}, {"\033[13;", "~", kScanF3},  {"\033[15;", "~", kScanF5},
+        {"\033[18;", "~", kScanF7}, {"\033[21;", "~", kScanF10}, {"\033[24;", "~", kScanF12},
+    };
+    const KeyDecoder decoder;
+    for (const Form& form : forms) {
+        for (int modifier = 2; modifier <= 8; ++modifier) {
+            const std::string sequence =
+                std::string(form.before) + std::to_string(modifier) + form.after;
+            EXPECT_EQ(show({keyOfSequence(decoder, sequence)}), show({extendedKey(form.scanCode)}))
+                << "ESC" << sequence.substr(1) << " (modifier " << modifier << ")";
+        }
+    }
+}
+
 TEST(KeyDecoder, AliasesGiveTerminalOwnCodesTheirMeaning) {
     KeyDecoder decoder;
     constexpr int kOwnCode = KEY_MAX + 40;

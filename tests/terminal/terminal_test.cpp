@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -238,6 +241,21 @@ struct SignalCase {
     std::vector<std::string> keys;  // sent instead of kill() when given
 };
 
+// The probe under a shell that records the terminal's modes (stty -a)
+// before the probe starts and once it has ended, in the two files given.
+std::vector<std::string> probeBetweenSttyCommand(const std::string& before,
+                                                 const std::string& after) {
+    return {"sh", "-c",
+            "trap : INT; stty -a > '" + before + "'; \"$0\"; echo EXIT:$?; stty -a > '" + after +
+                "'; exec sleep 60",
+            kProbe};
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TEST_F(Terminal, SignalsRestoreTheTerminalAndEndTheProgramBySignal) {
     // Every signal whose default action ends a process.
     const std::vector<SignalCase> cases = {
@@ -250,9 +268,15 @@ TEST_F(Terminal, SignalsRestoreTheTerminalAndEndTheProgramBySignal) {
         {"SIGSYS", SIGSYS, {}},
     };
     // All probes start at once; each is then ended in turn.
+    char directory[] = "/tmp/quizroom-stty-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory), nullptr);
+    auto modesFile = [&](std::size_t i, const char* when) {
+        return std::string(directory) + "/" + std::to_string(i) + when;
+    };
     std::vector<std::unique_ptr<TmuxSession>> probes;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        probes.push_back(std::make_unique<TmuxSession>(probeUnderShellCommand()));
+        probes.push_back(std::make_unique<TmuxSession>(
+            probeBetweenSttyCommand(modesFile(i, ".before"), modesFile(i, ".after"))));
     }
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const SignalCase& c = cases[i];
@@ -271,7 +295,17 @@ TEST_F(Terminal, SignalsRestoreTheTerminalAndEndTheProgramBySignal) {
         ASSERT_TRUE(tmux.waitForText(status)) << c.what << tmux.dump();
         EXPECT_EQ(tmux.paneFormat("#{alternate_on},#{cursor_flag}"), "0,1")
             << c.what << ": normal screen and cursor back";
+        // The modes the shell had (echo, canonical input, the erase key...).
+        ASSERT_TRUE(tmux.waitFor([&] { return !fileText(modesFile(i, ".after")).empty(); }))
+            << c.what;
+        EXPECT_EQ(fileText(modesFile(i, ".after")), fileText(modesFile(i, ".before")))
+            << c.what << ": the terminal's modes as the shell had them";
     }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::remove(modesFile(i, ".before").c_str());
+        std::remove(modesFile(i, ".after").c_str());
+    }
+    ::rmdir(directory);
 }
 
 TEST_F(Terminal, ASignalIgnoredAtTheStartStaysIgnored) {
