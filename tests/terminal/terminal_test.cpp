@@ -308,6 +308,46 @@ TEST_F(Terminal, SignalsRestoreTheTerminalAndEndTheProgramBySignal) {
     ::rmdir(directory);
 }
 
+// Terminals with no alternate screen: the shell's prompt after Ctrl-C or a
+// signal comes at the start of the bottom row, below the picture, not in
+// it; and where the cursor cannot be hidden it waits in the bottom right.
+TEST_F(Terminal, WithoutAnAlternateScreenTheShellGoesOnBelowThePicture) {
+    struct TermCase {
+        const char* term;
+        bool hidesCursor;
+    };
+    for (const TermCase& t : {TermCase{"linux", true}, TermCase{"vt100", false},
+                              TermCase{"vt220", true}, TermCase{"ansi", false}}) {
+        for (const bool byKill : {false, true}) {
+            const std::string what = std::string(t.term) + (byKill ? ", SIGTERM" : ", Ctrl-C");
+            TmuxOptions options;
+            options.term = t.term;
+            TmuxSession tmux(probeUnderShellCommand(), options);
+            ASSERT_TRUE(tmux.waitForText(kReady)) << what << tmux.dump();
+            if (!t.hidesCursor) {
+                EXPECT_EQ(tmux.paneFormat("#{cursor_x},#{cursor_y}"), "79,24")
+                    << what << ": the hidden cursor parked";
+            }
+            if (byKill) {
+                ::kill(childOf(tmux.panePid()), SIGTERM);
+            } else {
+                tmux.sendKeys({"C-c"});
+            }
+            const std::string status = byKill ? "EXIT:143" : "EXIT:130";
+            ASSERT_TRUE(tmux.waitForText(status)) << what << tmux.dump();
+            bool found = false;
+            for (const std::string& row : tmux.capture()) {
+                if (row.find(status) != std::string::npos) {
+                    found = true;
+                    EXPECT_EQ(row.find_last_not_of(' ') + 1, status.size())
+                        << what << ": |" << row << "|" << tmux.dump();
+                }
+            }
+            EXPECT_TRUE(found) << what;
+        }
+    }
+}
+
 TEST_F(Terminal, ASignalIgnoredAtTheStartStaysIgnored) {
     // As under nohup: the program does not turn an ignored hang-up into one
     // that ends it.

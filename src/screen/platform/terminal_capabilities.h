@@ -1,6 +1,9 @@
 #pragma once
-// What the terminal named by TERM can do, asked before curses starts. Kept
+// What the terminal named by TERM can do, read from terminfo once. Kept
 // apart because terminfo's header defines macros named like everyday words.
+
+#include <string>
+#include <string_view>
 
 namespace qr {
 
@@ -8,5 +11,40 @@ namespace qr {
 // no known terminal or one that cannot move its cursor (TERM=dumb, a
 // printing terminal), on which the game would run unseen. Writes nothing.
 void requireCursorAddressing();
+
+// A terminfo string without its padding marks ("$<5>"), which only slow
+// terminals on serial lines ever needed.
+std::string withoutPadding(std::string_view text);
+
+// Every capability the console uses, "" (or false, 0) where the terminal
+// has none. The plain strings come without padding, ready to send; cup,
+// setaf and setab keep their parameters for format().
+struct TerminalCapabilities {
+    std::string sgr0;  // every attribute off
+    std::string bold;
+    std::string rev;    // reverse video
+    std::string clear;  // the whole screen blank, the cursor home
+    std::string civis;  // the cursor hidden, and cnorm shown again
+    std::string cnorm;
+    std::string cup;    // move the cursor (row, column from 0)
+    std::string setaf;  // foreground and background colour
+    std::string setab;
+    std::string smkx;  // the keypad's application mode on and off
+    std::string rmkx;
+    std::string smcup;  // the alternate screen on and off
+    std::string rmcup;
+    std::string smacs;  // the line-drawing set on and off, and its map
+    std::string rmacs;
+    std::string acsc;
+    bool bce = false;   // a clear fills with the background colour in use
+    bool am = false;    // automatic margins
+    bool xenl = false;  // the wrap after the last column waits for a character
+    int colors = 0;
+
+    // The terminal curses (or setupterm) has loaded.
+    static TerminalCapabilities current();
+    // A parameterised capability filled in, without padding; "" for none.
+    static std::string format(const std::string& capability, int a, int b = 0);
+};
 
 }  // namespace qr

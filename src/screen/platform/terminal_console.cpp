@@ -101,32 +101,6 @@ void chooseLocale() {
     }
 }
 
-// A terminfo string as it stands, "" when the terminal has none.
-std::string rawCapability(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
-        return {};
-    }
-    return value;
-}
-
-// The same with its padding marks taken out, for strings sent as they are.
-std::string capability(const char* name) {
-    const std::string value = rawCapability(name);
-    std::string out;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '$' && i + 1 < value.size() && value[i + 1] == '<') {
-            const std::size_t end = value.find('>', i);
-            if (end != std::string::npos) {
-                i = end;
-                continue;
-            }
-        }
-        out += value[i];
-    }
-    return out;
-}
-
 int eraseByteOf(int fd) {
     termios modes{};
     if (tcgetattr(fd, &modes) == 0) {
@@ -193,24 +167,21 @@ void giveBackWakeSignals(const sigset_t& saved) {
 }
 
 // The sequences the writer needs, and how many colours they can show.
-TerminalStrings terminalStrings(int& colourMode) {
+TerminalStrings terminalStrings(const TerminalCapabilities& caps, int& colourMode) {
     TerminalStrings strings;
-    strings.normal = capability("sgr0");
-    strings.bold = capability("bold");
-    strings.reverse = capability("rev");
-    strings.clear = capability("clear");
-    strings.hideCursor = capability("civis");
-    strings.showCursor = capability("cnorm");
-    strings.move = rawCapability("cup");
-    strings.clearsInBackground = tigetflag("bce") > 0;
-    const int colours = tigetnum("colors");
-    const std::string setaf = rawCapability("setaf");
-    const std::string setab = rawCapability("setab");
+    strings.normal = caps.sgr0;
+    strings.bold = caps.bold;
+    strings.reverse = caps.rev;
+    strings.clear = caps.clear;
+    strings.hideCursor = caps.civis;
+    strings.showCursor = caps.cnorm;
+    strings.move = caps.cup;
+    strings.clearsInBackground = caps.bce;
     colourMode = 0;
-    if (colours >= 8 && !setaf.empty() && !setab.empty()) {
-        colourMode = colours >= 16 ? 16 : 8;
-        strings.foreground = setaf;
-        strings.background = setab;
+    if (caps.colors >= 8 && !caps.setaf.empty() && !caps.setab.empty()) {
+        colourMode = caps.colors >= 16 ? 16 : 8;
+        strings.foreground = caps.setaf;
+        strings.background = caps.setab;
     }
     return strings;
 }
@@ -250,11 +221,11 @@ TerminalConsole::TerminalConsole()
         giveBackWakeSignals(savedMask_);
         throw std::runtime_error(tr("the terminal type is unknown (check TERM)"));
     }
-    setTerminalResetBytes(capability("sgr0") + capability("cnorm") + capability("rmkx") +
-                          capability("rmcup"));
+    caps_ = TerminalCapabilities::current();
+    setResetBytes();
     startReadingKeys();
 
-    writer_ = TerminalWriter(terminalStrings(colourMode_));
+    writer_ = TerminalWriter(terminalStrings(caps_, colourMode_));
     // The notice of a window too small is drawn by curses.
     if (colourMode_ > 0 && has_colors() && start_color() != ERR) {
         init_pair(1, static_cast<short>(colourMode_ == 16 ? COLOR_YELLOW + 8 : COLOR_YELLOW),
@@ -262,7 +233,7 @@ TerminalConsole::TerminalConsole()
     }
     // With automatic margins a write to the last cell scrolls, unless the
     // terminal holds the wrap back until the next character.
-    lastCellWritable_ = tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+    lastCellWritable_ = !caps_.am || caps_.xenl;
 
     refresh();  // curses takes the screen: the alternate screen, cleared
     writer_.forget();
@@ -331,10 +302,23 @@ void TerminalConsole::layOut() {
     rowsShown_ = LINES >= kScreenRows ? kScreenRows : kNeededRows;
     originRow_ = std::max(0, (LINES - rowsShown_) / 2);
     originColumn_ = std::max(0, (COLS - kScreenColumns) / 2);
+    setResetBytes();
     setHidden(tooSmall_);
     if (tooSmall_) {
         showNotice();
     }
+}
+
+void TerminalConsole::setResetBytes() {
+    std::string bytes = caps_.sgr0 + caps_.cnorm + caps_.rmkx;
+    if (!caps_.rmcup.empty()) {
+        bytes += caps_.rmcup;
+    } else {
+        // No alternate screen: the shell goes on below the picture, from the
+        // bottom row's start, as after the farewell.
+        bytes += TerminalCapabilities::format(caps_.cup, std::max(LINES, 1) - 1, 0);
+    }
+    setTerminalResetBytes(bytes);
 }
 
 void TerminalConsole::showNotice() {
@@ -366,6 +350,7 @@ void TerminalConsole::showNotice() {
     doupdate();
     writer_.forget();
     writer_.showCursor(false);
+    parkCursor();
     flush();
 }
 
@@ -449,6 +434,13 @@ void TerminalConsole::drawCell(int row, int column, const Cell& cell, bool /*bli
     }
 }
 
+void TerminalConsole::parkCursor() {
+    // A cursor that cannot be hidden waits in the corner, out of the picture.
+    if (caps_.civis.empty()) {
+        writer_.moveTo(terminalRows_ - 1, terminalColumns_ - 1);
+    }
+}
+
 void TerminalConsole::present() {
     if (hidden()) {
         return;
@@ -463,6 +455,8 @@ void TerminalConsole::present() {
         writer_.moveTo(originRow_ + cursorRow() - 1,
                        originColumn_ + std::min(cursorColumn(), kScreenColumns) - 1);
         writer_.showCursor(true);
+    } else {
+        parkCursor();
     }
     flush();
 }
@@ -559,7 +553,7 @@ void TerminalConsole::retake() {
     // The modes curses set, the keypad's mode, and every cell drawn anew.
     reset_prog_mode();
     writer_.forget();
-    writeAll(capability("smkx"));
+    writeAll(caps_.smkx);
     damage().invalidate();
     if (tooSmall_) {
         showNotice();

@@ -17,6 +17,7 @@
 
 #include "screen/console.h"
 #include "screen/platform/key_decoder.h"
+#include "screen/platform/terminal_capabilities.h"
 #include "screen/platform/terminal_writer.h"
 #include "screen/screen_damage.h"
 #include "screen/waiting_console.h"
@@ -62,6 +63,10 @@ class TerminalConsole : public WaitingConsole, private Renderer {
     void retake();
 
     void startReadingKeys();
+    // What a signal's handler sends before the shell has the terminal again.
+    void setResetBytes();
+    // Where a hidden cursor stands on a terminal that cannot hide it.
+    void parkCursor();
     void layOut();
     void showNotice();
     Pen penFor(const Cell& cell) const;
@@ -81,6 +86,7 @@ class TerminalConsole : public WaitingConsole, private Renderer {
     std::unique_ptr<Curses> curses_;
     std::string messageAfterRestore_;
     KeyDecoder decoder_;
+    TerminalCapabilities caps_;
     TerminalWriter writer_;
     std::int64_t startNanoseconds_ = 0;
     int colourMode_ = 0;  // colours used: 16 (bright as 8-15), 8 (bright as bold) or 0

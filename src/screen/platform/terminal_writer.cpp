@@ -1,40 +1,11 @@
 #include "screen/platform/terminal_writer.h"
 
-#include <cstring>
 #include <utility>
 
 #include "screen/charset/cp437.h"
-
-#ifndef NCURSES_WIDECHAR
-#define NCURSES_WIDECHAR 1
-#endif
-#include <ncursesw/curses.h>
-#include <ncursesw/term.h>
+#include "screen/platform/terminal_capabilities.h"
 
 namespace qr {
-namespace {
-
-// A formatted capability without its padding marks ("$<5>"), which only
-// slow terminals on serial lines ever needed.
-std::string withoutPadding(const char* text) {
-    std::string out;
-    if (text == nullptr) {
-        return out;
-    }
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (p[0] == '$' && p[1] == '<') {
-            if (const char* end = std::strchr(p, '>')) {
-                p = end;
-                continue;
-            }
-        }
-        out += *p;
-    }
-    return out;
-}
-
-}  // namespace
-
 TerminalWriter::TerminalWriter(TerminalStrings strings) : strings_(std::move(strings)) {}
 
 void TerminalWriter::forget() {
@@ -44,10 +15,7 @@ void TerminalWriter::forget() {
 }
 
 std::string TerminalWriter::format(const std::string& capability, int a, int b) const {
-    if (capability.empty()) {
-        return {};
-    }
-    return withoutPadding(tiparm(capability.c_str(), a, b));
+    return TerminalCapabilities::format(capability, a, b);
 }
 
 void TerminalWriter::usePen(const Pen& pen, bool blank) {
