@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -349,6 +350,13 @@ TEST_F(BankWriter, WhatIsInTheWayIsToldBeforeAnythingChanges) {
                   ": cannot be replaced: Is a directory; move it away, the old bank is as it was");
     fs::remove_all(dir / "OTRAS");
     EXPECT_EQ(filesOf(dir), before);
+
+    // A FIFO in the count's place is replaced, never read (which would wait
+    // for a writer for ever).
+    fs::remove(dir / "NUMMAX");
+    ASSERT_EQ(::mkfifo((dir / "NUMMAX").c_str(), 0644), 0);
+    EXPECT_EQ(write(bankOf('B', 2, false)), "");
+    EXPECT_EQ(seenBank(dir, 'A', 'B'), "new");
 
     std::ofstream(root / "file") << "x";
     EXPECT_EQ(writeBank((root / "file" / "bank").string(), {}, {}),

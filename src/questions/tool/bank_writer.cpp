@@ -127,7 +127,14 @@ bool writeTemporary(const fs::path& dir, const std::string& stem, const std::str
     return true;
 }
 
+// A regular file's bytes: a FIFO or a device in the bank's place would block
+// the build or never end.
 std::optional<std::string> fileBytes(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        errno = error ? error.value() : EINVAL;
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;
