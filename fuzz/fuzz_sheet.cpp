@@ -1,6 +1,8 @@
 // Any bytes as a bank's source, in its text form or as a spreadsheet saved
 // as CSV or TSV: reading never crashes, every place it names is a line of
-// the input, no small letter gets through, and a source read without
+// the input (by CR in a file without LF), no small letter gets through (nor
+// into a topic's name), bytes that are not UTF-8 are read as Windows-1252
+// with a note and only then, and a source read without
 // problems holds only questions that a check of the built bank accepts and
 // that come back the same through a dump and a new build.
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "questions/format/source.h"
+#include "questions/format/text.h"
 
 namespace {
 
@@ -17,6 +20,17 @@ bool smallLetter(char c) {
     const auto code = static_cast<unsigned char>(c);
     return (code >= 'a' && code <= 'z') || (code >= 129 && code <= 141) || code == 145 ||
            (code >= 147 && code <= 152) || (code >= 160 && code <= 164);
+}
+
+bool validUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = qr::characterAt(text, at).length;
+        if (length == 0) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
 }
 
 void require(bool holds) {
@@ -33,8 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto form = static_cast<qr::SourceForm>(data[0] % 3);
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    const char lineEnd = text.find('\n') == std::string_view::npos ? '\r' : '\n';
+    const long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), lineEnd));
     const qr::SourceBank bank = qr::parseBankSource(text, form);
+    require(bank.notes.empty() == validUtf8(text));
+    for (const std::string& topic : bank.topics) {
+        require(
+            std::none_of(topic.begin(), topic.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
+    }
     for (const qr::BankProblem& problem : bank.problems) {
         require(problem.where >= 0 && problem.where <= lines && !problem.message.empty());
     }

@@ -130,7 +130,7 @@ TEST(BankSheet, EveryBadRowIsToldAtItsLineWithTheFix) {
         {",¿SIN BANDERA?,SI\n",
          "3: the flag is empty: write 0 for a normal question, 1 to 9 for one that needs paper "
          "and pencil\n"},
-        {"0,¿SIN RESPUESTA?\n", "3: answer is empty\n"},
+        {"0,¿SIN RESPUESTA?\n", "3: the answer is empty\n"},
         {"0,¿CIUDAD?,SAINT-TROPEZ\n",
          "3: answer has \"-\", which an answer may not hold: write a blank instead\n"},
     };
@@ -147,8 +147,8 @@ TEST(BankSheet, EveryBadRowIsToldAtItsLineWithTheFix) {
 
 TEST(BankSheet, HeadersAndLayoutsThatCannotBeRead) {
     const std::string names =
-        "name the columns FLAG, QUESTION, ANSWER, OTHER and CLOSE (or BANDERA, PREGUNTA, "
-        "RESPUESTA, OTRA and CASI)";
+        "name the columns QUESTION and ANSWER, and as needed FLAG, OTHER, CLOSE and TOPIC (or "
+        "PREGUNTA, RESPUESTA, BANDERA, OTRA, CASI and TEMA)";
     struct Case {
         std::string text;
         std::string problems;
@@ -159,6 +159,8 @@ TEST(BankSheet, HeadersAndLayoutsThatCannotBeRead) {
         {"PREGUNTA,OTRA\n¿A?,B\n", "1: the header has no ANSWER column: " + names + "\n"},
         {"QUESTION,ANSWER,RESPUESTA\n¿A?,B,C\n",
          "1: the header names \"RESPUESTA\" twice: " + names + "\n"},
+        {"TEMA,QUESTION,ANSWER,Topic\nA,¿A?,B,C\n",
+         "1: the header names \"Topic\" twice: " + names + "\n"},
         {"QUESTION,ANSWER\n¿A?,B,C\n",
          "2: has 3 fields, but the header names QUESTION, ANSWER: give every row the same "
          "columns, and name a column OTHER in a header row for other right answers\n"},
@@ -216,16 +218,6 @@ TEST(BankSheet, OtherAnswersAndNearMissesInTextCsvAndTsv) {
     EXPECT_EQ(problemsText(parseBankSource("0|¿A?|BBBB|~ BBB\n")),
               "1: near miss \" BBB\" begins with a blank: remove it\n");
     EXPECT_EQ(problemsText(parseBankSource("0|¿A?|BBBB|~\n")), "");
-}
-
-TEST(BankSheet, ALatin1ExportIsToldToBeSavedAsUtf8) {
-    const SourceBank bank = parseBankSource(
-        "PREGUNTA;RESPUESTA\r\n\xBF"
-        "Capital de Per\xFA?;Lima\r\n",
-        SourceForm::csv);
-    EXPECT_EQ(problemsText(bank),
-              "2: the file is saved as Latin-1 or Windows-1252, not UTF-8 (\"¿\" is \\xBF here): "
-              "save it as UTF-8\n");
 }
 
 TEST(BankSheet, TheFormComesFromTheFileName) {

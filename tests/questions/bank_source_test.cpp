@@ -87,8 +87,8 @@ TEST(BankSource, EveryBadLineIsReportedWithItsNumberAndTheFix) {
         {"10|A?|B", "the flag must be one digit, not \"10\"" + flagHint},
         {"\x1B|A?|B", "the flag must be one digit, not \"\\x1B\"" + flagHint},
         {"|A?|B", "the flag is empty" + flagHint},
-        {"0||B", "question is empty"},
-        {"0|A?|", "answer is empty"},
+        {"0||B", "the question is empty"},
+        {"0|A?|", "the answer is empty"},
         {"0|" + std::string(81, 'Q') + "|B", "question is 81 characters long: shorten it to 80"},
         {"0|A?|" + std::string(21, 'B'), "answer is 21 characters long: shorten it to 20"},
         {"0| A?|B", "question begins with a blank: remove it"},
@@ -116,16 +116,11 @@ TEST(BankSource, EveryBadLineIsReportedWithItsNumberAndTheFix) {
         {"0|A?|B|¿C", "other answer \"¿C\" has \"¿\", which the players cannot type: leave it out"},
         {"0|A?|B|" + std::string(21, 'C'),
          "other answer \"" + std::string(21, 'C') + "\" is 21 characters long: shorten it to 20"},
-        {"0|A?|B\xC3", "answer has bytes that are not UTF-8 (\\xC3): save the file as UTF-8"},
-        {"0|A\xC0\xAF?|B", "question has bytes that are not UTF-8 (\\xC0): save the file as UTF-8"},
-        {"0|A\xED\xA0\x80?|B",
-         "question has bytes that are not UTF-8 (\\xED): save the file as UTF-8"},  // a surrogate
         {"0|ESPA@A?|B",
          "question has \"@\", which the game shows as \"Ñ\": write Ñ if that is "
          "meant, or leave it out"},
     };
     for (const Case& c : cases) {
-        // "é" elsewhere in the file: it is UTF-8, so each bad line is told on its own.
         const SourceBank bank =
             parseBankSource("# CABECERA\n0|¿BUENA, JOSé?|SI\n" + c.line + "\n0|OTRA?|NO\n");
         ASSERT_EQ(bank.problems.size(), 1u) << c.line << "\n" << problemsText(bank);
@@ -140,18 +135,9 @@ TEST(BankSource, EveryBadLineIsReportedWithItsNumberAndTheFix) {
     EXPECT_EQ(untypeable.questions[0].others, std::vector<std::string>{"AGALLAS"});
 }
 
-TEST(BankSource, AFileSavedAsLatin1IsToldOnceToBeSavedAsUtf8) {
-    // "¿CUÁL ES...?" in Latin-1: ¿ is the byte BF and Á the byte C1.
-    const SourceBank bank = parseBankSource(
-        "# GEOGRAFIA\n0|\xBF"
-        "CU\xC1L ES LA CAPITAL DE PER\xDA?|LIMA\n0|\xBFQU\xC9 ES?|ALGO\n");
-    EXPECT_EQ(problemsText(bank),
-              "2: the file is saved as Latin-1 or Windows-1252, not UTF-8 (\"¿\" is \\xBF here): "
-              "save it as UTF-8\n");
-    EXPECT_TRUE(bank.questions.empty());
-}
-
-TEST(BankSource, TopicsAreTheCommentsInCapitals) {
+// A topic line is a name: in capitals, or short and of letters alone, in
+// any case; anything more is a comment.
+TEST(BankSource, TopicsAreNamedByCapitalsOrByShortNamesOfLetters) {
     const SourceBank bank = parseBankSource(
         "# Banco de prueba: comentarios en minusculas\n"
         "0|¿SIN TEMA?|SI\n"
@@ -159,21 +145,32 @@ TEST(BankSource, TopicsAreTheCommentsInCapitals) {
         "0|¿UNO?|UNO\n"
         "#0|COMENTADA?|NO\n"
         "#ARTE\n"
+        "# revisar estas tres preguntas\n"  // four words
+        "# Siglo 20\n"                      // a figure
+        "# ¿Y esto?\n"                      // signs
         "0|¿DOS?|DOS\n"
-        "#  ARTE Y CINE  \n"
+        "#  ARTE   Y CINE  \n"
         "0|¿TRES?|TRES\n"
-        "# Historia de España\n"
+        "# Geografía\n"
         "0|¿CUATRO?|CUATRO\n"
         "# HISTÓRIA\n"  // the same topic, however it is accented
-        "0|¿CINCO?|CINCO\n");
+        "0|¿CINCO?|CINCO\n"
+        "# arte y cine\n"
+        "0|¿SEIS?|SEIS\n"
+        "#\tHistoria de España\n"
+        "0|¿SIETE?|SIETE\n"
+        "# SIGLO XX: GUERRAS\n"  // in capitals, anything goes
+        "0|¿OCHO?|OCHO\n");
     ASSERT_EQ(problemsText(bank), "");
-    EXPECT_EQ(bank.topics, (std::vector<std::string>{"HISTORIA", "ARTE Y CINE"}));
+    EXPECT_EQ(bank.topics, (std::vector<std::string>{"HISTORIA", "ARTE Y CINE", "GEOGRAFIA",
+                                                     "HISTORIA DE ESPAÑA", "SIGLO XX: GUERRAS"}));
     std::vector<std::string> topics;
     for (const SourceQuestion& q : bank.questions) {
         topics.push_back(q.topic);
     }
     EXPECT_EQ(topics, (std::vector<std::string>{"", "HISTORIA", "HISTORIA", "ARTE Y CINE",
-                                                "ARTE Y CINE", "HISTORIA"}));
+                                                "GEOGRAFIA", "HISTORIA", "ARTE Y CINE",
+                                                "HISTORIA DE ESPAÑA", "SIGLO XX: GUERRAS"}));
 }
 
 TEST(BankSource, RepeatsEmptyAndOversizedBanks) {
@@ -224,8 +221,8 @@ TEST(BankRecords, QuestionsAStoredBankMayHoldThatCannotBePlayed) {
         {{'0', "bien?", "si"}, {}},  // a to z are shown and judged in capitals
         {{'A', "BIEN?", "SI"}, {"flag \"A\" is not a digit 0-9"}},
         {{'\x1B', "BIEN?", "SI"}, {"flag \"\\x1B\" is not a digit 0-9"}},
-        {{'0', "", "SI"}, {"question is empty"}},
-        {{'0', "BIEN?", ""}, {"answer is empty"}},
+        {{'0', "", "SI"}, {"the question is empty"}},
+        {{'0', "BIEN?", ""}, {"the answer is empty"}},
         {{'0', std::string("A\0B?", 4), "SI"},
          {"question has a control character (\\x00): remove it"}},
         {{'0', "A\x7F?", "SI"}, {"question has a control character (\\x7F): remove it"}},

@@ -485,6 +485,37 @@ TEST_F(BankTool, CheckFinishesABuildThatWasKilled) {
     EXPECT_EQ(err, path("bank") + ": a build was cut short: what it left behind is removed\n");
 }
 
+// The teacher's spreadsheet, saved by Excel on Windows: Windows-1252, a
+// topic row in small letters, a "Tema" column and an "Otra respuesta".
+TEST_F(BankTool, ASpreadsheetAsExcelSavesItBuildsWithOneNote) {
+    write("historia.csv",
+          "Tema;Pregunta;Respuesta;Otra respuesta\r\n"
+          "# Historia;;;\r\n"
+          ";\xBFPrimer emperador romano?;Augusto;Octavio\r\n"
+          "Geograf\xED"
+          "a;\xBF"
+          "Capital de Per\xFA?;Lima;\r\n"
+          ";\xBF"
+          "A\xF1o de la toma de la Bastilla? (en cifras);1789;\r\n");
+    const std::string note =
+        path("historia.csv") + ": read as Windows-1252; save as UTF-8 to silence this note\n";
+    ASSERT_EQ(run({"topics", path("historia.csv")}), 0) << err;
+    EXPECT_EQ(out,
+              "HISTORIA      2\n"
+              "GEOGRAFIA     1\n"
+              "total         3\n");
+    EXPECT_EQ(err, note);
+    ASSERT_EQ(run({"check", "--strict", path("historia.csv")}), 0) << err;
+    EXPECT_EQ(err, note);
+    ASSERT_EQ(run({"build", "--topic", "Historia", path("historia.csv"), path("bank")}), 0) << err;
+    EXPECT_EQ(out, path("bank") + ": 2 questions written\n");
+    EXPECT_EQ(err, note);
+    ASSERT_EQ(run({"dump", path("bank")}), 0);
+    EXPECT_EQ(out,
+              "0|¿PRIMER EMPERADOR ROMANO?|AUGUSTO|OCTAVIO\n"
+              "0|¿AÑO DE LA TOMA DE LA BASTILLA? (EN CIFRAS)|1789\n");
+}
+
 TEST_F(BankTool, CheckReportsEveryProblemOfAStoredBankByRecord) {
     using testing::fakeRecord;
     writeBank("bank", "9\r\n",
@@ -498,8 +529,8 @@ TEST_F(BankTool, CheckReportsEveryProblemOfAStoredBankByRecord) {
                fakeRecord('0', "OTRA?", "b@c"), fakeRecord('0', "CU\xA0L?", std::string(20, 'Z'))});
     EXPECT_EQ(run({"check", path("bank")}), 1);
     const std::string records = path("bank/PREGUNTA");
-    EXPECT_EQ(err, records + ": record 2: question is empty\n" + records +
-                       ": record 3: answer is empty\n" + records +
+    EXPECT_EQ(err, records + ": record 2: the question is empty\n" + records +
+                       ": record 3: the answer is empty\n" + records +
                        ": record 4: answer has \"-\", which an answer may not hold: write a "
                        "blank instead\n" +
                        records +

@@ -1,7 +1,11 @@
 #include "questions/format/source.h"
 
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <map>
+#include <memory>
 
 #include "i18n/messages.h"
 #include "questions/format/others.h"
@@ -23,6 +27,7 @@ struct WrittenQuestion {
     std::string answer;
     std::vector<std::string> others;  // a "~" first marks a near miss
     std::vector<std::string> nearMisses;
+    std::string topic;  // from a topic column; empty: the topic line's
 };
 
 std::string_view trimmed(std::string_view text) {
@@ -37,33 +42,60 @@ long lineAt(std::string_view text, std::size_t at) {
     return 1 + static_cast<long>(std::count(text.begin(), text.begin() + at, '\n'));
 }
 
-// A file with bytes that are not UTF-8 and no UTF-8 beyond ASCII at all was
-// saved in a one-byte code such as Latin-1: better said once than on every line.
-std::optional<BankProblem> savedAsLatin1(std::string_view text) {
-    std::size_t firstBad = std::string_view::npos;
+bool validUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const TextChar c = characterAt(text, at);
-        if (c.length > 1) {
-            return std::nullopt;
+        if (c.length == 0) {
+            return false;
         }
-        if (c.length == 0 && firstBad == std::string_view::npos) {
-            firstBad = at;
+        at += c.length;
+    }
+    return true;
+}
+
+using Converter = std::unique_ptr<void, int (*)(iconv_t)>;
+
+// Bytes of Windows-1252 as UTF-8, by the C library's iconv. The bytes that
+// stand for nothing there are left out, each told at its line.
+std::string fromWindows1252(std::string_view bytes, std::vector<BankProblem>& problems) {
+    const Converter converter(iconv_open("UTF-8", "WINDOWS-1252"), iconv_close);
+    if (converter.get() == reinterpret_cast<void*>(-1)) {
+        problems.push_back(
+            {0, tr("is not UTF-8, and this system cannot read Windows-1252: save it as UTF-8")});
+        return {};
+    }
+    std::string out;
+    std::string block(4096, '\0');
+    // iconv takes char* but never writes through the input.
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    long toldLine = 0;
+    while (inLeft > 0) {
+        char* next = block.data();
+        std::size_t outLeft = block.size();
+        const std::size_t done = iconv(converter.get(), &in, &inLeft, &next, &outLeft);
+        out.append(block.data(), block.size() - outLeft);
+        if (done != static_cast<std::size_t>(-1) || errno == E2BIG) {
+            continue;
         }
-        at += std::max<std::size_t>(c.length, 1);
+        const auto at = static_cast<std::size_t>(in - bytes.data());
+        const long line = lineAt(bytes, at);
+        if (line != toldLine) {  // once a line is enough
+            problems.push_back({line, fill(tr("has the byte %1$s, which stands for no character in "
+                                              "Windows-1252: remove it, or save the file as UTF-8"),
+                                           escapedByte(static_cast<std::uint8_t>(bytes[at])))});
+            toldLine = line;
+        }
+        ++in;
+        --inLeft;
     }
-    if (firstBad == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const auto byte = static_cast<std::uint8_t>(text[firstBad]);
-    std::string seen;
-    if (byte >= 0xA0) {  // Latin-1 and Windows-1252 agree from here on
-        seen = "\"";
-        appendUtf8(seen, byte);
-        seen += "\" is ";
-    }
-    return BankProblem{lineAt(text, firstBad),
-                       "the file is saved as Latin-1 or Windows-1252, not UTF-8 (" + seen +
-                           shownUtf8(text.substr(firstBad, 1)) + " here): save it as UTF-8"};
+    return out;
+}
+
+// The letters a topic's name may be made of, in any case and accented.
+bool isLetter(char32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           (c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7);
 }
 
 bool isSmallUtf8Letter(char32_t c) {
@@ -71,23 +103,51 @@ bool isSmallUtf8Letter(char32_t c) {
            (c >= 0x100 && c <= 0x17F && gameLetter(c) != c && (c & 1) == 1);
 }
 
-// The topic a comment names: "# HISTORIA", capitals only. A comment with
-// small letters, or a question put out of use ("#0|...|..."), names none.
+// A name as the tool shows and compares it (a topic, a column): capitals
+// without accents, one blank between words.
+std::string foldedName(std::string_view written) {
+    std::string name;
+    for (const char c : gameLetters(trimmed(written))) {
+        const bool blank = c == ' ' || c == '\t';
+        if (!blank) {
+            name += c;
+        } else if (!name.empty() && name.back() != ' ') {
+            name += ' ';
+        }
+    }
+    return name;
+}
+
+// The topic a comment names, if it names one: after "# ", a name in
+// capitals ("# ARTE Y CINE"), or one to three words of letters alone in any
+// case ("# Historia", "# Geografía física"). Any other comment (a sentence,
+// punctuation, figures, more words) names none, nor does a question put out
+// of use ("#0|...|...").
 std::optional<std::string> topicOf(std::string_view comment) {
     if (comment.empty() || (comment.front() != ' ' && comment.front() != '\t')) {
         return std::nullopt;
     }
     const std::string_view name = trimmed(comment);
     bool letter = false;
+    bool small = false;
+    bool lettersOnly = true;
+    int words = 0;
+    bool inWord = false;
     for (std::size_t at = 0; at < name.size();) {
         const TextChar c = characterAt(name, at);
-        if (c.length == 0 || c.code == '|' || isSmallUtf8Letter(c.code)) {
+        if (c.length == 0 || c.code == '|') {
             return std::nullopt;
         }
-        letter = letter || (c.code >= 'A' && c.code <= 'Z') || (c.code >= 0xC0 && c.code <= 0x17F);
+        const bool blank = c.code == ' ' || c.code == '\t';
+        words += !blank && !inWord;
+        inWord = !blank;
+        letter = letter || isLetter(c.code);
+        small = small || isSmallUtf8Letter(c.code);
+        lettersOnly = lettersOnly && (blank || isLetter(c.code));
         at += c.length;
     }
-    return letter ? std::optional<std::string>(name) : std::nullopt;
+    const bool named = small ? lettersOnly && words <= 3 : letter;
+    return named ? std::optional<std::string>(foldedName(name)) : std::nullopt;
 }
 
 class SourceReader {
@@ -95,12 +155,8 @@ class SourceReader {
     explicit SourceReader(SourceBank& bank) : bank_(bank) {}
 
     void comment(std::string_view text) {
-        if (const auto name = topicOf(text)) {
-            const auto [found, isNew] = topicNames_.emplace(gameLetters(*name), *name);
-            if (isNew) {
-                bank_.topics.push_back(*name);
-            }
-            topic_ = found->second;
+        if (auto name = topicOf(text)) {
+            topic_ = known(std::move(*name));
         }
     }
 
@@ -147,12 +203,20 @@ class SourceReader {
         }
         if (flagIsDigit) {  // kept for the checks across lines
             q.line = written.line;
-            q.topic = topic_;
+            q.topic = trimmed(written.topic).empty() ? topic_ : known(foldedName(written.topic));
             bank_.questions.push_back(std::move(q));
         }
     }
 
   private:
+    // The topic, listed the first time it is named.
+    std::string known(std::string name) {
+        if (std::find(bank_.topics.begin(), bank_.topics.end(), name) == bank_.topics.end()) {
+            bank_.topics.push_back(name);
+        }
+        return name;
+    }
+
     static void addForm(std::string_view written, const std::string& what,
                         std::vector<std::string>& forms, std::vector<std::string>& problems) {
         if (trimmed(written).empty()) {
@@ -178,7 +242,6 @@ class SourceReader {
 
     SourceBank& bank_;
     std::string topic_;
-    std::map<std::string, std::string> topicNames_;  // by the name in capitals
 };
 
 void readText(std::string_view text, SourceReader& reader) {
@@ -215,12 +278,12 @@ void readText(std::string_view text, SourceReader& reader) {
             continue;
         }
         reader.add(
-            {number, fields[0], fields[1], fields[2], {fields.begin() + 3, fields.end()}, {}});
+            {number, fields[0], fields[1], fields[2], {fields.begin() + 3, fields.end()}, {}, {}});
     }
 }
 
 // What each column of a spreadsheet holds.
-enum class Column { flag, question, answer, other, nearMiss, unused };
+enum class Column { flag, question, answer, other, nearMiss, topic, unused };
 
 struct Layout {
     std::vector<Column> columns;
@@ -228,21 +291,33 @@ struct Layout {
     std::string describe;      // for a row that does not fit
 };
 
+// A column by its name in the header, in English or Spanish, compared
+// without case or accents ("Otra respuesta", "Gráfico").
 std::optional<Column> columnNamed(std::string_view field) {
-    const std::string name = gameLetters(trimmed(field));
     static const std::map<std::string, Column> names = {
-        {"FLAG", Column::flag},         {"BANDERA", Column::flag},  {"QUESTION", Column::question},
-        {"PREGUNTA", Column::question}, {"ANSWER", Column::answer}, {"RESPUESTA", Column::answer},
-        {"OTHER", Column::other},       {"OTRA", Column::other},    {"CLOSE", Column::nearMiss},
+        {"FLAG", Column::flag},
+        {"BANDERA", Column::flag},
+        {"GRAFICO", Column::flag},
+        {"QUESTION", Column::question},
+        {"PREGUNTA", Column::question},
+        {"ANSWER", Column::answer},
+        {"RESPUESTA", Column::answer},
+        {"OTHER", Column::other},
+        {"OTRA", Column::other},
+        {"OTRAS", Column::other},
+        {"OTRA RESPUESTA", Column::other},
+        {"CLOSE", Column::nearMiss},
         {"CASI", Column::nearMiss},
+        {"TOPIC", Column::topic},
+        {"TEMA", Column::topic},
     };
-    const auto found = names.find(name);
+    const auto found = names.find(foldedName(field));
     return found == names.end() ? std::nullopt : std::optional(found->second);
 }
 
 constexpr const char* kColumnNames =
-    "name the columns FLAG, QUESTION, ANSWER, OTHER and CLOSE (or BANDERA, PREGUNTA, RESPUESTA, "
-    "OTRA and CASI)";
+    "name the columns QUESTION and ANSWER, and as needed FLAG, OTHER, CLOSE and TOPIC (or "
+    "PREGUNTA, RESPUESTA, BANDERA, OTRA, CASI and TEMA)";
 
 // The layout a header row gives, or why it cannot; nothing when the row is
 // not a header but the first question.
@@ -319,6 +394,8 @@ WrittenQuestion rowQuestion(const SheetRow& row, const Layout& layout) {
             written.others.push_back(field);
         } else if (column == Column::nearMiss) {
             written.nearMisses.push_back(field);
+        } else if (column == Column::topic) {
+            written.topic = field;
         }
     }
     return written;
@@ -336,14 +413,39 @@ bool readAsComment(const std::vector<std::string>& fields, SourceReader& reader)
     return true;
 }
 
-void readSpreadsheet(std::string_view text, char separator, SourceReader& reader) {
-    const Sheet sheet = readSheet(text, separator);
+// A question's row, read by the layout (guessed from this row when there is
+// none yet); filled counts its cells without the empty ones at its end.
+void readQuestionRow(const SheetRow& row, std::size_t filled, std::optional<Layout>& layout,
+                     SourceReader& reader) {
+    if (filled < 2) {
+        if (row.fields.size() == 1) {  // not a cell beside it, even an empty one
+            reader.fail(row.line,
+                        "has one field only: write the flag, the question and the answer in "
+                        "three columns, or the question and the answer in two");
+        } else {  // a question with its answer left empty
+            reader.add(rowQuestion(row, layout ? *layout : unnamedLayout(2)));
+        }
+        return;
+    }
+    if (!layout) {
+        layout = unnamedLayout(filled);
+    }
+    if (!layout->othersAfter && filled > layout->columns.size()) {
+        reader.fail(row.line, "has " + std::to_string(filled) + " fields, but " + layout->describe +
+                                  ": give every row the same columns, and name a column "
+                                  "OTHER in a header row for other right answers");
+        return;
+    }
+    reader.add(rowQuestion(row, *layout));
+}
+
+void readSpreadsheet(const Sheet& sheet, SourceReader& reader) {
     for (const auto& [line, message] : sheet.problems) {
         reader.fail(line, message);
     }
     std::optional<Layout> layout;
-    for (SheetRow row : sheet.rows) {
-        auto& fields = row.fields;
+    for (const SheetRow& row : sheet.rows) {
+        std::vector<std::string> fields = row.fields;
         while (!fields.empty() && trimmed(fields.back()).empty()) {
             fields.pop_back();  // the empty cells a spreadsheet pads rows with
         }
@@ -361,23 +463,7 @@ void readSpreadsheet(std::string_view text, char separator, SourceReader& reader
                 continue;
             }
         }
-        if (fields.size() < 2) {
-            reader.fail(row.line,
-                        "has one field only: write the flag, the question and the answer in "
-                        "three columns, or the question and the answer in two");
-            continue;
-        }
-        if (!layout) {
-            layout = unnamedLayout(fields.size());
-        }
-        if (!layout->othersAfter && fields.size() > layout->columns.size()) {
-            reader.fail(row.line, "has " + std::to_string(fields.size()) + " fields, but " +
-                                      layout->describe +
-                                      ": give every row the same columns, and name a column "
-                                      "OTHER in a header row for other right answers");
-            continue;
-        }
-        reader.add(rowQuestion(row, *layout));
+        readQuestionRow(row, fields.size(), layout, reader);
     }
 }
 
@@ -399,6 +485,34 @@ std::string sourceText(std::string_view cp437Text) {
     return out;
 }
 
+// What is told of a whole source, once its lines are read.
+void finishBank(SourceBank& bank, SourceText&& decoded, bool text) {
+    for (BankProblem& problem : decoded.problems) {
+        bank.problems.push_back(std::move(problem));
+    }
+    bank.notes = std::move(decoded.notes);
+    std::vector<long> lines;
+    for (const SourceQuestion& q : bank.questions) {
+        lines.push_back(q.line);
+    }
+    for (BankProblem& repeat : repeatedQuestions(bankQuestions(bank.questions), lines, "line")) {
+        bank.problems.push_back(std::move(repeat));
+    }
+    if (bank.questions.empty() && bank.problems.empty()) {
+        bank.problems.push_back(
+            {0, text ? "has no questions: write one a line, as FLAG|QUESTION|ANSWER"
+                     : "has no questions: write one a row, with its flag, question and answer"});
+    }
+    if (bank.questions.size() > static_cast<std::size_t>(kBankCapacity)) {
+        bank.problems.push_back({0, std::to_string(bank.questions.size()) +
+                                        " questions, more than the " +
+                                        std::to_string(kBankCapacity) +
+                                        " a bank can hold: build part of them with --topic"});
+    }
+    std::stable_sort(bank.problems.begin(), bank.problems.end(),
+                     [](const BankProblem& a, const BankProblem& b) { return a.where < b.where; });
+}
+
 }  // namespace
 
 SourceForm sourceFormOf(std::string_view path) {
@@ -410,42 +524,43 @@ SourceForm sourceFormOf(std::string_view path) {
     return ending == ".TSV" ? SourceForm::tsv : SourceForm::text;
 }
 
-SourceBank parseBankSource(std::string_view text, SourceForm form) {
+SourceText decodeSource(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        bytes.remove_prefix(3);  // a byte order mark some editors put first
+    }
+    SourceText decoded;
+    std::string text(bytes);
+    if (text.find('\n') == std::string::npos) {
+        std::replace(text.begin(), text.end(), '\r', '\n');  // an old Mac's line ends
+    }
+    if (validUtf8(text)) {
+        decoded.utf8 = std::move(text);
+        return decoded;
+    }
+    decoded.utf8 = fromWindows1252(text, decoded.problems);
+    decoded.notes.emplace_back(tr("read as Windows-1252; save as UTF-8 to silence this note"));
+    return decoded;
+}
+
+SourceBank parseBankSource(std::string_view bytes, SourceForm form) {
+    SourceText decoded = decodeSource(bytes);
+    if (form != SourceForm::text) {
+        const std::string& text = decoded.utf8;
+        const Sheet sheet = readSheet(text, form == SourceForm::tsv ? '\t' : csvSeparator(text));
+        return parseBankSheet(sheet, std::move(decoded));
+    }
     SourceBank bank;
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);  // a byte order mark some editors put first
-    }
-    if (auto latin1 = savedAsLatin1(text)) {
-        bank.problems.push_back(std::move(*latin1));
-        return bank;
-    }
     SourceReader reader(bank);
-    if (form == SourceForm::text) {
-        readText(text, reader);
-    } else {
-        readSpreadsheet(text, form == SourceForm::tsv ? '\t' : csvSeparator(text), reader);
-    }
-    std::vector<long> lines;
-    for (const SourceQuestion& q : bank.questions) {
-        lines.push_back(q.line);
-    }
-    for (BankProblem& repeat : repeatedQuestions(bankQuestions(bank.questions), lines, "line")) {
-        bank.problems.push_back(std::move(repeat));
-    }
-    if (bank.questions.empty() && bank.problems.empty()) {
-        bank.problems.push_back(
-            {0, form == SourceForm::text
-                    ? "has no questions: write one a line, as FLAG|QUESTION|ANSWER"
-                    : "has no questions: write one a row, with its flag, question and answer"});
-    }
-    if (bank.questions.size() > static_cast<std::size_t>(kBankCapacity)) {
-        bank.problems.push_back({0, std::to_string(bank.questions.size()) +
-                                        " questions, more than the " +
-                                        std::to_string(kBankCapacity) +
-                                        " a bank can hold: build part of them with --topic"});
-    }
-    std::stable_sort(bank.problems.begin(), bank.problems.end(),
-                     [](const BankProblem& a, const BankProblem& b) { return a.where < b.where; });
+    readText(decoded.utf8, reader);
+    finishBank(bank, std::move(decoded), true);
+    return bank;
+}
+
+SourceBank parseBankSheet(const Sheet& sheet, SourceText decoded) {
+    SourceBank bank;
+    SourceReader reader(bank);
+    readSpreadsheet(sheet, reader);
+    finishBank(bank, std::move(decoded), false);
     return bank;
 }
 

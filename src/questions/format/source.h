@@ -10,15 +10,21 @@
 //             scores them in full, as it does ANSWER
 //   ~NEAR     a slip a player could make (a "~" first): kept in the source
 //             only, so that the tool can show it still scores half
-// Lines starting with "#" are comments; one in capitals ("# HISTORIA") names
-// the topic of the questions after it. Blank lines are ignored.
+// Lines starting with "#" are comments; one that is a name, in capitals
+// ("# ARTE Y CINE") or of one to three words of letters alone in any case
+// ("# Historia"), names the topic of the questions after it, in capitals
+// without accents (HISTORIA). Blank lines are ignored.
 //
 // The spreadsheet form, a .csv (comma or semicolon) or .tsv file: columns
-// FLAG, QUESTION, ANSWER, OTHER and CLOSE named by an optional header row (or
-// BANDERA, PREGUNTA, RESPUESTA, OTRA, CASI; OTHER and CLOSE may repeat);
-// without one, two columns are question and answer, three or more flag,
-// question, answer and other answers. Anywhere, a form with a "~" first is a
-// near miss.
+// named by an optional header row, without case or accents, in English or
+// Spanish: QUESTION/PREGUNTA, ANSWER/RESPUESTA, FLAG/BANDERA/GRAFICO,
+// OTHER/OTRA/OTRAS/OTRA RESPUESTA and CLOSE/CASI (both may repeat), and
+// TOPIC/TEMA, the row's topic; without one, two columns are question and
+// answer, three or more flag, question, answer and other answers. Anywhere,
+// a form with a "~" first is a near miss.
+//
+// Either form in UTF-8, or else read as Windows-1252; LF, CR LF or (in a
+// file without LF) CR line ends.
 //
 // Either way small letters become capitals and accents are dropped (á to A,
 // ü to U, ñ to Ñ), so that the game shows what it shows everywhere else.
@@ -29,6 +35,7 @@
 #include <vector>
 
 #include "questions/format/record.h"
+#include "questions/format/spreadsheet.h"
 
 namespace qr {
 
@@ -43,14 +50,26 @@ struct SourceQuestion {
     std::vector<std::string> others;      // other right answers, as a player types them
     std::vector<std::string> nearMisses;  // slips that should score half, likewise
     long line = 0;
-    std::string topic;  // UTF-8 as written; empty before the first topic
+    std::string topic;  // UTF-8 in capitals; empty before the first topic
 };
 
 struct SourceBank {
     std::vector<SourceQuestion> questions;
     std::vector<BankProblem> problems;
-    std::vector<std::string> topics;  // in the order they first appear
+    std::vector<std::string> topics;  // in capitals without accents, in the order they first appear
+    std::vector<std::string> notes;   // worth telling, but no reason to refuse the source
 };
+
+// A source's bytes as its readers take them: UTF-8 with LF line ends.
+struct SourceText {
+    std::string utf8;
+    std::vector<BankProblem> problems;  // bytes that stand for no character, by line
+    std::vector<std::string> notes;
+};
+// Drops a byte order mark; takes CR for the line end of a file that has no
+// LF at all (an old Mac's); reads bytes that are not valid UTF-8 as
+// Windows-1252, which covers Latin-1, with a note.
+SourceText decodeSource(std::string_view bytes);
 
 enum class SourceForm { text, csv, tsv };
 // By the file name's ending: .csv, .tsv (in any case), anything else text.
@@ -59,6 +78,9 @@ SourceForm sourceFormOf(std::string_view path);
 // Reads a source, reporting every line that is not a good question; the
 // questions are kept even so, for the checks that look across lines.
 SourceBank parseBankSource(std::string_view bytes, SourceForm form = SourceForm::text);
+// The same for the rows of a spreadsheet read from decoded.utf8 by another
+// CSV reader (the browser's): the same columns, checks and messages.
+SourceBank parseBankSheet(const Sheet& sheet, SourceText decoded = {});
 std::vector<BankQuestion> bankQuestions(const std::vector<SourceQuestion>& questions);
 
 // What keeps one stored question from being played as written: texts too

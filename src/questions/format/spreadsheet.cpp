@@ -34,21 +34,6 @@ using Parser = std::unique_ptr<csv_parser, void (*)(csv_parser*)>;
 
 }  // namespace
 
-char csvSeparator(std::string_view text) {
-    long commas = 0;
-    long semicolons = 0;
-    bool quoted = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;  // a doubled quote inside quotes toggles twice
-        } else if (!quoted) {
-            commas += c == ',';
-            semicolons += c == ';';
-        }
-    }
-    return semicolons > commas ? ';' : ',';
-}
-
 Sheet readSheet(std::string_view text, char separator) {
     csv_parser state{};
     if (csv_init(&state, CSV_STRICT | CSV_STRICT_FINI) != 0) {

@@ -22,9 +22,11 @@ struct Sheet {
 };
 
 // The separator of a CSV file: of comma and semicolon, the one found more
-// often outside quotes (a comma when neither is).
+// often outside quotes (a comma when neither is). Not libcsv's: a build that
+// reads CSV by other means keeps it.
 char csvSeparator(std::string_view text);
 
+// By libcsv, the one file that uses it; the rows' meaning is source.h's.
 Sheet readSheet(std::string_view text, char separator);
 
 }  // namespace qr

@@ -268,7 +268,7 @@ std::string convertSourceText(std::string_view utf8, TextKind kind, const std::s
 void checkGameText(std::string_view text, TextKind kind, const std::string& what,
                    std::size_t longest, std::vector<std::string>& problems) {
     if (text.empty()) {
-        problems.push_back(what + " is empty");
+        problems.push_back("the " + what + " is empty");
         return;
     }
     if (text.size() > longest) {

@@ -31,7 +31,8 @@ constexpr const char* kUsage =
 )";
 
 constexpr const char* kFormat = R"text(
-A source is a UTF-8 text with one question a line:
+A source is a text with one question a line, in UTF-8 (a file that is not
+is read as Windows-1252, with a note); LF, CR LF or CR line ends:
 
     FLAG|QUESTION|ANSWER|OTHER...|~NEAR...
 
@@ -49,16 +50,20 @@ A source is a UTF-8 text with one question a line:
 
 Small letters become capitals and accents are dropped (á to A, ü to U, ñ to
 Ñ). "|" and "@" cannot appear in a text, and no text begins or ends with a
-blank. Lines starting with "#" are comments; one in capitals, such as
-"# HISTORIA", names the topic of the questions after it. Blank lines are
-ignored. No question may repeat another; at most 1500 questions.
+blank; no word is longer than the game's rows of 64. Lines starting with
+"#" are comments; one that is a name, in capitals ("# ARTE Y CINE") or of
+one to three words of letters alone ("# Historia", "# Geografía"), names the
+topic of the questions after it. Blank lines are ignored. No question may
+repeat another; at most 1500 questions.
 
 A spreadsheet saved as .csv (comma or semicolon) or .tsv serves too: one
-question a row, in columns named by an optional header row, FLAG, QUESTION,
-ANSWER, OTHER and CLOSE (or BANDERA, PREGUNTA, RESPUESTA, OTRA and CASI), in
-any case; OTHER and CLOSE may repeat. Without a header, two columns are the
-question and the answer (flag 0), three or more the flag, the question, the
-answer and other answers; anywhere, a form with "~" first is a near miss.
+question a row, in columns named by an optional header row, in any case and
+with accents or without: QUESTION or PREGUNTA, ANSWER or RESPUESTA, and as
+needed FLAG (BANDERA, GRAFICO), OTHER (OTRA, OTRAS, OTRA RESPUESTA), CLOSE
+(CASI), both of which may repeat, and TOPIC (TEMA), the row's topic. Without
+a header, two columns are the question and the answer (flag 0), three or
+more the flag, the question, the answer and other answers; anywhere, a form
+with "~" first is a near miss.
 
 build reports every bad line as SOURCE:LINE and then writes nothing; it
 renames its new files into place in an order that leaves a whole bank at
@@ -155,6 +160,9 @@ std::optional<SourceBank> readSource(const std::string& path, std::ostream& err)
         return std::nullopt;
     }
     SourceBank bank = parseBankSource(file.bytes, sourceFormOf(path));
+    for (const std::string& note : bank.notes) {
+        err << where(path, 0) << note << "\n";
+    }
     for (const BankProblem& problem : bank.problems) {
         err << where(path, problem.where) << problem.message << "\n";
     }
