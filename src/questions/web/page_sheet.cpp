@@ -60,22 +60,7 @@ class Reader {
 
 }  // namespace
 
-char csvSeparator(std::string_view text) {
-    // As for the tool: of comma and semicolon, the one found more often
-    // outside quotes (a comma when neither is).
-    long commas = 0;
-    long semicolons = 0;
-    bool quoted = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted) {
-            commas += c == ',';
-            semicolons += c == ';';
-        }
-    }
-    return semicolons > commas ? ';' : ',';
-}
+// csvSeparator is the tool's own (separator.cpp), apart from libcsv.
 
 Sheet readSheet(std::string_view text, char separator) {
     const int length = pageParseSheet(text.data(), static_cast<int>(text.size()),
