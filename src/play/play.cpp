@@ -140,7 +140,7 @@ void playGame(Game& game) {
     for (state.round = 0; state.round < state.questionsPerPlayer; ++state.round) {
         console.setColours(kYellow);
         console.moveCursor(kRoundRow, kRoundColumn, console.cursorVisible());
-        console.write(" " + plainNumber(state.round + 1));
+        console.write(' ' + plainNumber(state.round + 1));
         for (int player = 1; player <= state.playerCount; ++player) {
             state.currentPlayer = player;
             playTurn(game);

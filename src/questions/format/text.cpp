@@ -118,7 +118,7 @@ bool editorKeeps(int code) {
 // as the game will judge it (-1: none), fromSource whether an author wrote
 // it in a source (where "@" is not yet "Ñ").
 std::string refusal(char32_t shown, int code, TextKind kind, bool fromSource) {
-    const std::string quoted = "\"" + utf8Of(shown) + "\"";
+    const std::string quoted = '"' + utf8Of(shown) + '"';
     if (shown == '\t') {
         return "has a tab, which the game cannot show: write a blank";
     }
