@@ -331,6 +331,28 @@ TEST(PlayGame, OtherRightFormsScoreInFullAndTheirSlipsHalf) {
     EXPECT_EQ(state.players[1].score, expected);
 }
 
+TEST(PlayGame, AnUnansweredTurnEndsTheMomentLessThanAFifthOfASecondIsLeft) {
+    for (const int limit : {20, 40, 60}) {
+        SCOPED_TRACE(std::to_string(limit) + " s per answer");
+        PlayTable t(1, 15, limit);
+        t.game.random.seed(5);
+        TurnDriver driver(t, [](PlayTable& table, const TurnSeen& seen) {
+            return seen.question == 2 ? std::nullopt : answerRight(table, seen);
+        });
+        playGame(t.game);
+        ASSERT_GE(driver.turns.size(), 2u);
+        // The driver sees the field one poll after the editor set its deadline.
+        const double listening = driver.turns[1].fieldTime - t.console.pollStep;
+        const auto tune =
+            std::find_if(t.sound.calls.begin(), t.sound.calls.end(), [&](const SoundCall& c) {
+                return c.kind == SoundCall::kMusic && c.macro == kWrongTune;
+            });
+        ASSERT_NE(tune, t.sound.calls.end());
+        EXPECT_NEAR(tune->time - listening, limit - 0.2, 0.0005)
+            << "the time is up, and the feedback starts, once less than 0.2 s is left";
+    }
+}
+
 TEST(PlayGame, EveryCorrectAnswerOfAGameShowsTheSamePraise) {
     const std::string praises[] = {"      MUY BIEN!     ", "     EXCELENTE!     ",
                                    "       BRAVO!       "};

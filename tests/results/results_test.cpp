@@ -72,35 +72,53 @@ TEST(Results, RanksByTheExchangeProcedure) {
     }
 }
 
-TEST(Results, LinesShowPointsPercentageAndBar) {
+TEST(Results, LinesShowPointsPercentageAndBarAndOnlyAFullBarBlinks) {
     struct Case {
         int score;
         int possible;
         int effectiveness;
         std::string first;
         std::string second;
+        char colour;  // of the box and the lines: green, or blinking yellow and yellow
     };
     const Case cases[] = {
         {425, 680, 63, "ANA       :   425 Pts.       " + bar(12),
-         "POSIBLES  :   680 Pts.         EFECTIVIDAD : 63 %"},
+         "POSIBLES  :   680 Pts.         EFECTIVIDAD : 63 %", '2'},
         {0, 600, 0, "ANA       :     0 Pts.       " + bar(0),
-         "POSIBLES  :   600 Pts.         EFECTIVIDAD :  0 %"},
+         "POSIBLES  :   600 Pts.         EFECTIVIDAD :  0 %", '2'},
         {510, 600, 85, "ANA       :   510 Pts.       " + bar(17),
-         "POSIBLES  :   600 Pts.         EFECTIVIDAD : 85 %"},
+         "POSIBLES  :   600 Pts.         EFECTIVIDAD : 85 %", '2'},
+        {570, 600, 95, "ANA       :   570 Pts.       " + bar(19),
+         "POSIBLES  :   600 Pts.         EFECTIVIDAD : 95 %", '2'},
+        {595, 600, 99, "ANA       :   595 Pts.       " + bar(19),  // 99.2 %
+         "POSIBLES  :   600 Pts.         EFECTIVIDAD : 99 %", '2'},
+        {1235, 1240, 100, "ANA       :  1235 Pts.       " + bar(20),  // 99.6 % rounds up
+         "POSIBLES  :  1240 Pts.         EFECTIVIDAD :100 %", 'E'},
         {1500, 1500, 100, "ANA       :  1500 Pts.       " + bar(20),
-         "POSIBLES  :  1500 Pts.         EFECTIVIDAD :100 %"},
+         "POSIBLES  :  1500 Pts.         EFECTIVIDAD :100 %", 'E'},
         {5, 1500, 0, "ANA       :     5 Pts.       " + bar(0),  // 0.33 % rounds down
-         "POSIBLES  :  1500 Pts.         EFECTIVIDAD :  0 %"},
+         "POSIBLES  :  1500 Pts.         EFECTIVIDAD :  0 %", '2'},
         {0, 0, 0, "ANA       :     0 Pts.       " + bar(0),  // nothing to divide by
-         "POSIBLES  :     0 Pts.         EFECTIVIDAD :  0 %"},
+         "POSIBLES  :     0 Pts.         EFECTIVIDAD :  0 %", '2'},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.score) + " of " + std::to_string(c.possible));
         TestGame t;
         enterPlayers(t, {{"ANA", c.score, c.possible}});
         showAndContinue(t);
         EXPECT_EQ(t.game.state.players[1].effectiveness, c.effectiveness);
         EXPECT_EQ(t.console.text(13, 16, 49), c.first) << t.console.dump();
         EXPECT_EQ(t.console.text(15, 16, 49), c.second) << t.console.dump();
+        // Blinking yellow is yellow's code plus 16.
+        const char box = c.colour == 'E' ? 'u' : c.colour;
+        for (int row = 12; row <= 16; row += 4) {
+            EXPECT_EQ(t.console.foregrounds(row).substr(13, 52), std::string(52, box))
+                << "box row " << row;
+        }
+        for (int row = 13; row <= 15; row += 2) {
+            EXPECT_EQ(t.console.foregrounds(row).substr(15, 49), std::string(49, c.colour))
+                << "line row " << row;
+        }
     }
 }
 

@@ -166,6 +166,30 @@ TEST(PlayerNames, PaddedToTenAndANoAsksTheSamePlayerAgain) {
     EXPECT_EQ(t.game.state.players[2].name, "LUIS      ");
 }
 
+TEST(PlayerNames, EnterOnAnEmptyNameIsNotTaken) {
+    // Enter alone, and after a blank, which cannot start a name.
+    for (const std::string empty : {"\r", " \r"}) {
+        SCOPED_TRACE("typed " + ::testing::PrintToString(empty));
+        TestGame t;
+        ScriptedPlayer player(t.console, {"1\r", "s", empty, "eva\r", "s"});
+        enterParticipants(t.game);
+        ASSERT_EQ(player.typed(), 5u);
+
+        // Still the name entry: nothing to confirm, the cursor in the empty box.
+        const TestConsole& still = player.before(3);
+        expectEmptyRow(still, 15);
+        expectEmptyRow(still, 17);
+        EXPECT_EQ(boxField(still), boxRow(35, ""));
+        EXPECT_TRUE(still.cursorVisible());
+        EXPECT_EQ(still.cursorRow(), 22);
+        EXPECT_EQ(still.cursorColumn(), 35);
+
+        expectRow(player.before(4), 15, 9,
+                  {{"NOMBRE DEL JUGADOR", kMagentaC}, {" 1 : EVA        ", kBrightGreenC}});
+        EXPECT_EQ(t.game.state.players[1].name, "EVA       ");
+    }
+}
+
 TEST(TimeLimit, RefusedEntriesStayAndANoRedrawsThePrompt) {
     TestGame t;
     keepParticipants(t, {"ANA"});
