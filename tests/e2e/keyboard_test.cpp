@@ -1,6 +1,6 @@
-// The real game and what keyboards really send: bytes that are not UTF-8
-// (a Latin-1 terminal's letters) and a Spanish keyboard's own Ñ and
-// accented vowels, with and without --spanish-keyboard.
+// The real game and what keyboards really send: a Spanish keyboard's own Ñ
+// and accented vowels, with and without --spanish-keyboard. (A byte that is
+// not UTF-8 is typed into a name in the whole game.)
 
 #include <gtest/gtest.h>
 
@@ -21,24 +21,6 @@ class Keyboard : public ::testing::Test {
         }
     }
 };
-
-TEST_F(Keyboard, AByteThatIsNotUtf8IsDroppedAloneAndTheKeysAfterItKept) {
-    TmuxSession tmux(gameUnderShell({"--mute"}));
-    ASSERT_TRUE(passTitle(tmux));
-    ASSERT_TRUE(editingAt(tmux, 22, 39));
-    tmux.sendText("1");
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(cursorHidden(tmux));
-    tmux.sendText("s");
-    ASSERT_TRUE(editingAt(tmux, 22, 35));
-    // A, a Latin-1 n with tilde, B, Enter: the name AB, and Enter arrives.
-    tmux.sendBytes(
-        "A\xF1"
-        "B\r");
-    ASSERT_TRUE(shows(tmux, 17, 9, "SI ES CORRECTO PULSE S, SI NO, N"));
-    EXPECT_TRUE(shows(tmux, 22, 35, "AB "));
-    EXPECT_TRUE(cursorHidden(tmux));
-}
 
 TEST_F(Keyboard, TheSpanishKeyboardsOwnKeysWithAndWithoutTheOption) {
     TempDir bank;

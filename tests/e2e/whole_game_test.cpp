@@ -1,11 +1,11 @@
-// Whole games of the real quizroom on a tmux terminal, in real time, with a
+// A whole game of the real quizroom on a tmux terminal, in real time, with a
 // bank built from the fixture source by the bank tool: every screen from the
 // presentation to the farewell read back with its characters and colours.
+// Then the blinking of the table that a full score earns.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -215,9 +215,13 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
     ASSERT_TRUE(shows(tmux, 15, 9, std::string(60, ' '))) << "the name line wiped after a no";
     ASSERT_TRUE(editingAt(tmux, 22, 35));
     EXPECT_TRUE(shows(tmux, 22, 32, std::string(16, ' ')));
-    tmux.sendText("eva");
-    tmux.sendKeys({"Enter"});
+    // A byte that is not UTF-8 (a Latin-1 n with tilde) is dropped alone: the
+    // keys after it arrive, Enter too.
+    tmux.sendBytes(
+        "ev\xF1"
+        "a\r");
     ASSERT_TRUE(shows(tmux, 15, 9, "NOMBRE DEL JUGADOR 1 : EVA        "));
+    EXPECT_TRUE(shows(tmux, 22, 35, "EVA "));
     ASSERT_TRUE(cursorHidden(tmux));
     tmux.sendText("s");
 
@@ -452,69 +456,66 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
     EXPECT_EQ(after.find("quizroom: no sound device", 1), std::string::npos) << tmux.dump();
 }
 
-TEST_F(WholeGame, FullScoreThenTheSameParticipantsAgain) {
-    TmuxSession tmux(gameUnderShell({"--mute", "--data-prefix", bank_.path()}));
-    ASSERT_TRUE(passTitle(tmux));
-    ASSERT_TRUE(setUp(tmux, {"luis"}, "20", "15"));
-    int possible = 0;
-    for (int turn = 1; turn <= 15; ++turn) {
-        SCOPED_TRACE("turn " + std::to_string(turn));
-        ASSERT_TRUE(shows(tmux, 23, 23, kPrompt));
-        possible += std::stoi(tmux.text(7, 45, 2));
-        std::string question;
-        ASSERT_TRUE(startTurn(tmux, question));
-        const SourceQuestion* q = lookUp(question);
-        ASSERT_NE(q, nullptr) << question << tmux.dump();
-        tmux.sendText(keysFor(q->answer));
-        ASSERT_TRUE(shows(tmux, 21, 30, shownForm(q->answer)));
-        tmux.sendKeys({"Enter"});
-        ASSERT_TRUE(eventually(tmux, "praise", [&] { return isPraise(messageInField(tmux)); }));
-        ASSERT_TRUE(
-            eventually(tmux, "the next turn or the results", [&] { return turnOver(tmux); }));
+// The table a full score earns, drawn by the game's own code on the real
+// terminal: only there does the blinking happen, cell by cell, and the lines
+// written over the blinking box must stay. The unit tests play the games
+// that lead to it.
+TEST(ResultsOnTheTerminal, AFullScoreBoxBlinksWhileItsLinesAndTheBoxBelowStay) {
+    if (!TmuxSession::available()) {
+        GTEST_SKIP() << "tmux is not installed";
     }
-
-    // Every point won: the box blinks yellow and the lines are yellow.
+    TmuxSession tmux({"sh", "-c", "\"$0\"; echo EXIT:$?; exec sleep 60", QUIZROOM_RESULTS_PROBE});
+    ASSERT_TRUE(tmux.started());
+    // Two players: the boxes from rows 9 and 14.
     ASSERT_TRUE(shows(tmux, 24, 25, kContinue));
-    EXPECT_TRUE(shows(tmux, 13, 16, firstResultLine("LUIS", possible, 100)));
-    EXPECT_TRUE(shows(tmux, 15, 16, secondResultLine(possible, 100)));
-    EXPECT_TRUE(showsColours(tmux, 15, 16, paint(secondResultLine(possible, 100), 'E')));
-    EXPECT_TRUE(showsColours(tmux, 24, 25, paint(kContinue, 'E')));
     const std::string top = "╔" + repeated("═", 50) + "╗";
-    EXPECT_TRUE(shows(tmux, 12, 14, std::string(52, ' '))) << "the box blinks off";
-    EXPECT_TRUE(shows(tmux, 12, 14, top)) << "and on";
-    EXPECT_TRUE(showsColours(tmux, 12, 14, std::string(52, 'E')));
-    EXPECT_TRUE(shows(tmux, 13, 16, firstResultLine("LUIS", possible, 100)))
-        << "the lines do not blink";
+    const std::string bottom = "╚" + repeated("═", 50) + "╝";
+    const std::string anaLine = firstResultLine("ANA", 680, 100);
+    const std::string betoLine = firstResultLine("BETO", 645, 95);
+    // Each phase read from one capture, so a blink cannot fall between reads.
+    std::vector<std::string> screen;
+    auto at = [&](int row, int column, int length) {
+        const std::vector<std::string> cells =
+            cellsOf(screen.at(static_cast<std::size_t>(row - 1)));
+        std::string out;
+        for (int k = column - 1; k < column - 1 + length && k < static_cast<int>(cells.size()); ++k)
+            out += cells[static_cast<std::size_t>(k)];
+        return out;
+    };
+    auto boxIs = [&](const std::string& what, const std::string& topRow, const std::string& side,
+                     const std::string& bottomRow) {
+        return eventually(
+            tmux, what,
+            [&] {
+                screen = tmux.capture();
+                return screen.size() >= 24 && at(9, 14, 52) == topRow &&
+                       at(10, 14, 1) + at(10, 65, 1) == side + side && at(11, 14, 1) == side &&
+                       at(13, 14, 52) == bottomRow;
+            },
+            2.0);
+    };
+    for (int turn = 1; turn <= 2; ++turn) {
+        for (const bool shown : {false, true}) {
+            SCOPED_TRACE("blink " + std::to_string(turn) + (shown ? ", shown" : ", hidden"));
+            if (shown) {
+                ASSERT_TRUE(boxIs("the box on", top, "║", bottom));
+            } else {
+                ASSERT_TRUE(boxIs("the box off", std::string(52, ' '), " ", std::string(52, ' ')));
+            }
+            EXPECT_EQ(at(10, 16, 49), anaLine) << "the full score's lines do not blink";
+            EXPECT_EQ(at(12, 16, 49), secondResultLine(680, 100));
+            EXPECT_EQ(at(14, 14, 52), top) << "95 per cent does not blink";
+            EXPECT_EQ(at(15, 16, 49), betoLine);
+            EXPECT_EQ(at(18, 14, 52), bottom);
+        }
+    }
+    EXPECT_TRUE(showsColours(tmux, 9, 14, std::string(52, 'E')));
+    EXPECT_TRUE(showsColours(tmux, 10, 16, paint(anaLine, 'E')));
+    EXPECT_TRUE(showsColours(tmux, 14, 14, std::string(52, '3'))) << "the second box cyan";
+    EXPECT_TRUE(showsColours(tmux, 15, 16, paint(betoLine, 'E'))) << "its lines yellow";
+    EXPECT_TRUE(showsColours(tmux, 24, 25, paint(kContinue, 'E')));
     tmux.sendKeys({"Space"});
-
-    // Another function key shows the menu again; F3 goes to the time limit.
-    ASSERT_TRUE(shows(tmux, 19, 28, "F7 - TERMINAR"));
-    tmux.sendKeys({"F2"});
-    ASSERT_TRUE(shows(tmux, 19, 28, "F7 - TERMINAR"));
-    tmux.sendKeys({"F3"});
-    ASSERT_TRUE(shows(tmux, 9, 9, "ESCRIBA EL TIEMPO ELEGIDO"));
-    ASSERT_TRUE(editingAt(tmux, 22, 39));
-    tmux.sendText("40");
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(shows(tmux, 17, 9, kConfirm));
-    ASSERT_TRUE(cursorHidden(tmux));
-    tmux.sendText("s");
-    ASSERT_TRUE(editingAt(tmux, 22, 39));
-    tmux.sendText("20");
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(shows(tmux, 19, 8, "TIEMPO APROX. DE JUEGO:  18  MIN."));
-    ASSERT_TRUE(cursorHidden(tmux));
-    tmux.sendText("s");
-    ASSERT_TRUE(shows(tmux, 7, 20, "NOMBRE DEL JUGADOR 1 : LUIS      ")) << "the same player";
-    EXPECT_TRUE(shows(tmux, 10, 20, "TIEMPO MAXIMO POR JUGADOR :  40  SEG."));
-    EXPECT_TRUE(shows(tmux, 12, 20, "CADA JUGADOR RESPONDERA  20  PREGUNTAS"));
-    ASSERT_TRUE(shows(tmux, 21, 24, kConfirm));
-    // A no at the summary asks for the participants after all.
-    ASSERT_TRUE(pressUntil(tmux, "n", [&] { return tmux.text(21, 24, 32) != kConfirm; }));
-    ASSERT_TRUE(shows(tmux, 7, 9, "PUEDEN PARTICIPAR HASTA 4 JUGADORES O EQUIPOS."));
-    ASSERT_TRUE(editingAt(tmux, 22, 39));
-    ::kill(gamePid(tmux), SIGTERM);
-    EXPECT_TRUE(endedRestored(tmux, 128 + SIGTERM));
+    EXPECT_TRUE(endedRestored(tmux, 0));
 }
 
 }  // namespace
