@@ -604,7 +604,7 @@ std::string sourceLine(const BankQuestion& question, const std::vector<std::stri
     std::string line = sourceText(std::string(1, question.flag)) + "|" +
                        sourceText(question.question) + "|" + sourceText(question.answer);
     for (const std::string& other : others) {
-        line += "|" + sourceText(other);
+        line += '|' + sourceText(other);
     }
     return line + "\n";
 }

@@ -147,7 +147,7 @@ std::optional<std::string> fileBytes(const fs::path& path) {
 // file or a plan.
 bool isLeftover(const std::string& name) {
     for (const char* bank : kBankNames) {
-        if (name.rfind("." + std::string(bank) + ".", 0) == 0) {
+        if (name.rfind('.' + std::string(bank) + ".", 0) == 0) {
             return true;
         }
     }
@@ -464,7 +464,7 @@ class BankBuild {
     std::string writeNew(const char* name, WriteStep step, const std::string& bytes) {
         fs::path made;
         if (const int error = steps_.run(step, [&] {
-                return writeTemporary(dir_, "." + std::string(name) + ".new-", bytes, made);
+                return writeTemporary(dir_, '.' + std::string(name) + ".new-", bytes, made);
             })) {
             return failed(dir_ / name, kCannotBeWritten, error);
         }
@@ -483,7 +483,7 @@ class BankBuild {
         fs::path kept;
         const bool linked = steps_.run(WriteStep::linkOld, [&] {
             for (int attempt = 0; attempt < 100; ++attempt) {
-                kept = dir_ / ("." + std::string(name) + ".old-" + std::to_string(::getpid()) +
+                kept = dir_ / ('.' + std::string(name) + ".old-" + std::to_string(::getpid()) +
                                "-" + std::to_string(attempt));
                 if (::link(file.c_str(), kept.c_str()) == 0) {
                     return true;
@@ -498,7 +498,7 @@ class BankBuild {
             if (const int error = steps_.run(WriteStep::copyOld, [&] {
                     const auto bytes = fileBytes(file);
                     return bytes &&
-                           writeTemporary(dir_, "." + std::string(name) + ".old-", *bytes, kept);
+                           writeTemporary(dir_, '.' + std::string(name) + ".old-", *bytes, kept);
                 })) {
                 return failed(file, kCannotBeReplaced, error);
             }
