@@ -91,30 +91,37 @@
   function layOut() {
     // The largest 4:3 screen that fits the space left for it.
     const box = frame.getBoundingClientRect();
-    const width = Math.max(80, Math.min(box.width, (box.height * 4) / 3));
-    const height = (width * 3) / 4;
     const ratio = window.devicePixelRatio || 1;
+    // Whole device pixels, shown one for one: a canvas the browser scales
+    // would blur its lines unevenly.
+    const pixelWidth = Math.max(80, Math.floor(Math.min(box.width, (box.height * 4) / 3) * ratio));
+    const pixelHeight = Math.floor((pixelWidth * 3) / 4);
     for (const layer of [canvas, blinkLayer]) {
-      layer.style.width = width + 'px';
-      layer.style.height = height + 'px';
-      layer.width = Math.round(width * ratio);
-      layer.height = Math.round(height * ratio);
+      layer.width = pixelWidth;
+      layer.height = pixelHeight;
+      layer.style.width = pixelWidth / ratio + 'px';
+      layer.style.height = pixelHeight / ratio + 'px';
     }
     edgesX = Array.from({ length: COLUMNS + 1 }, (_, i) => Math.round((i * canvas.width) / COLUMNS));
     edgesY = Array.from({ length: ROWS + 1 }, (_, i) => Math.round((i * canvas.height) / ROWS));
     const cellWidth = canvas.width / COLUMNS;
     const cellHeight = canvas.height / ROWS;
     fontSize = Math.floor(Math.min(cellHeight * 0.85, cellWidth * 1.45));
+    line = Math.max(1, Math.round(cellHeight / 12));
+    gap = Math.max(line + 1, Math.round(cellHeight / 10));
     blinkLayer.style.left = canvas.offsetLeft + 'px';
     blinkLayer.style.top = canvas.offsetTop + 'px';
     drawAll();
   }
 
+  // The thickness of a line and the distance of a double line's strokes
+  // from its middle, the same in every cell so that lines join.
+  let line = 1;
+  let gap = 2;
+
   function drawBox(g, arms, x0, y0, x1, y1) {
     const w = x1 - x0;
     const h = y1 - y0;
-    const line = Math.max(1, Math.round(h / 12));
-    const gap = Math.max(line, Math.round(h / 10));
     const cx = x0 + Math.floor((w - line) / 2);
     const cy = y0 + Math.floor((h - line) / 2);
     const [up, right, down, left] = arms;
@@ -489,6 +496,31 @@
   // ---- Banks opened through the page.
 
   let sheetResult = '';
+
+  // A quote inside a field not quoted as a whole, or after the closing
+  // quote: the parser takes it as it is, the bank tool refuses such a row.
+  function strayQuote(raw, separator) {
+    const ends = (c) => c === undefined || c === separator || c === '\r' || c === '\n';
+    let i = 0;
+    for (;;) {
+      while (raw[i] === ' ') i++;
+      if (raw[i] === '"') {
+        for (i++; ; i += 2) {
+          i = raw.indexOf('"', i);
+          if (i < 0) return false;  // never closed: the parser says so
+          if (raw[i + 1] !== '"') break;
+        }
+        i++;
+        while (raw[i] === ' ') i++;
+        if (!ends(raw[i])) return true;
+      } else {
+        for (; !ends(raw[i]); i++) if (raw[i] === '"') return true;
+      }
+      if (raw[i] !== separator) return false;
+      i++;
+    }
+  }
+
   function parseSheet(text, separator) {
     const encoder = new TextEncoder();
     const counted = (s) => ` ${encoder.encode(s).length}:${s}`;
@@ -507,7 +539,6 @@
     };
     let out = '';
     let offset = 0;
-    let rowIndex = 0;
     window.Papa.parse(text, {
       delimiter: separator,
       quoteChar: '"',
@@ -515,9 +546,10 @@
       skipEmptyLines: false,
       step: (result) => {
         const rowLine = startLine(offset);
+        const raw = text.slice(offset, result.meta.cursor);
         offset = result.meta.cursor;
-        rowIndex++;
-        const problem = result.errors.find((e) => e.type === 'Quotes');
+        const problem = result.errors.find((e) => e.type === 'Quotes') ||
+          (strayQuote(raw, separator) ? { code: 'InvalidQuotes' } : null);
         if (problem) {
           const message = problem.code === 'MissingQuotes'
             ? 'has a quote that is never closed: close the quoted field with "'

@@ -1,0 +1,92 @@
+// Banks opened through "Abrir banco de preguntas": the bank files, and a
+// CSV source built in the page by the bank tool's own code (its messages
+// shown with the line they name); each starts the game afresh with its
+// questions. A bank whose PREGUNTA is cut short gives the game's disk error
+// screen, and good files opened there let the retry succeed.
+
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, truncateSync, writeFileSync, copyFileSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import {
+  assert, editingAt, fixtures, openBank, openPage, passTitle, PROMPT, questionShown,
+  readSource, run, setUp, shows, startGame,
+} from './support.mjs';
+
+const tool = resolve(process.env.QUIZROOM_BANK_TOOL || 'build-web/tools/quizroom-bank/quizroom-bank.js');
+const work = mkdtempSync(join(tmpdir(), 'quizroom-banks-'));
+const source = join(fixtures, 'bank15.txt');
+const built = join(work, 'built');
+execFileSync(process.execPath, [tool, 'build', source, built], { stdio: 'pipe' });
+const bankFiles = ['NUMMAX', 'PREGUNTA'].map((name) => join(built, name));
+
+// The same questions as a spreadsheet saved with semicolons, a header row
+// and quoted fields, one with the separator inside.
+const questions = await readSource(source);
+const csvLines = ['BANDERA;PREGUNTA;RESPUESTA'];
+for (const [question, answer] of questions) {
+  csvLines.push(`0;"${question.replace('¿', '¿ ').replace('? ', '?; ').replace('¿ ', '¿')}";${answer}`);
+}
+const csv = join(work, 'preguntas.csv');
+writeFileSync(csv, csvLines.join('\r\n') + '\r\n');
+const broken = join(work, 'rota.csv');
+writeFileSync(broken, 'PREGUNTA;RESPUESTA\n"¿CUAL ES EL RIO MAS LARGO?";TAJO\n¿QUE "PAIS" ES?;ITALIA\n');
+
+// A damaged bank: PREGUNTA cut short of the count NUMMAX gives.
+const damaged = join(work, 'damaged');
+mkdirSync(damaged);
+for (const file of bankFiles) copyFileSync(file, join(damaged, file.split('/').pop()));
+truncateSync(join(damaged, 'PREGUNTA'), 102 * 5 + 40);
+
+async function firstQuestion(page, name) {
+  await passTitle(page);
+  await setUp(page, [name]);
+  await shows(page, 23, 23, PROMPT, 20);
+  await page.keyboard.press(' ');
+  await editingAt(page, 21, 30);
+  return questionShown(page);
+}
+
+await run(async ({ browser, url }) => {
+  const page = await openPage(browser, url + '?mute');
+  await startGame(page);
+
+  // The bank files: the game starts afresh, from the presentation.
+  await openBank(page, bankFiles);
+  await shows(page, 14, 33, 'P R E S E N T A', 20);
+  let question = await firstQuestion(page, 'ana');
+  assert(questions.has(question), 'a question not from the opened bank files: ' + question);
+
+  // A source with a problem: told on the page with its line; the game goes on.
+  await openBank(page, broken);
+  await page.waitForSelector('#messages:not([hidden])');
+  const told = await page.textContent('#messages');
+  assert(/rota\.csv, line 3: .*quote/.test(told), 'the problem with its line: ' + told);
+  assert(questions.has(await questionShown(page)), 'the game went on with its bank');
+
+  // The CSV source, built in the page.
+  await openBank(page, csv);
+  await shows(page, 14, 33, 'P R E S E N T A', 20);
+  question = await firstQuestion(page, 'eva');
+  assert(questions.has(question), 'a question not from the CSV source: ' + question);
+
+  // A damaged bank: the disk error; the good files opened there, and a key,
+  // and the retry reads them.
+  await openBank(page, [join(damaged, 'NUMMAX'), join(damaged, 'PREGUNTA')]);
+  await shows(page, 14, 33, 'P R E S E N T A', 20);
+  await passTitle(page);
+  await setUp(page, ['luis']);
+  await shows(page, 10, 30, 'ERROR EN LA DISKETERA', 20);
+  const error = await page.evaluate(() => window.quizroom.cell(10, 30));
+  assert(error.fg === 0 && error.bg === 7, 'black on light grey: ' + JSON.stringify(error));
+  await page.screenshot({ path: join(process.env.QUIZROOM_SHOTS || 'build-web/shots', 'disk-error.png') });
+  await openBank(page, bankFiles);
+  await page.waitForTimeout(300);
+  await page.keyboard.press('Enter');
+  await shows(page, 23, 23, PROMPT, 20);
+  await page.keyboard.press(' ');
+  await editingAt(page, 21, 30);
+  assert(questions.has(await questionShown(page)), 'the retry read the good files');
+  assert(page.errors.length === 0, 'errors on the page: ' + page.errors.join('\n'));
+  assert(page.foreign.length === 0, 'requests beyond the page: ' + page.foreign.join('\n'));
+});

@@ -1,0 +1,39 @@
+// Time stands still while the page is hidden: a countdown keeps its time
+// through a hidden spell and goes on from where it was. Headless Chromium
+// never hides a page itself, so the page is told it is hidden as a browser
+// tells it: document.hidden and a visibilitychange event.
+
+import { assert, editingAt, openPage, passTitle, PROMPT, run, setUp, shows, startGame, text } from './support.mjs';
+
+const setHidden = (page, hidden) => page.evaluate((hide) => {
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => hide });
+  Object.defineProperty(document, 'visibilityState', {
+    configurable: true, get: () => (hide ? 'hidden' : 'visible'),
+  });
+  document.dispatchEvent(new Event('visibilitychange'));
+}, hidden);
+
+await run(async ({ browser, url }) => {
+  const page = await openPage(browser, url + '?mute');
+  await startGame(page);
+  await passTitle(page);
+  await setUp(page, ['ana']);
+  await shows(page, 23, 23, PROMPT, 20);
+  await page.keyboard.press(' ');
+  await editingAt(page, 21, 30);
+  await page.waitForTimeout(1500);
+
+  const countdown = async () => Number(await text(page, 10, 55, 4));
+  await setHidden(page, true);
+  const before = await countdown();
+  await page.waitForTimeout(3000);
+  const during = await countdown();
+  assert(during === before, `the countdown moved while hidden: ${before} then ${during}`);
+  await setHidden(page, false);
+  await page.waitForTimeout(1000);
+  const after = await countdown();
+  assert(after < before && after >= before - 1.5,
+         `after 1 s shown again the countdown should be about ${before - 1}, not ${after}`);
+  assert(before > 17 && before < 19.5, 'the countdown had run 1.5 s before the hiding: ' + before);
+  assert(page.errors.length === 0, 'errors on the page: ' + page.errors.join('\n'));
+});
