@@ -55,11 +55,20 @@ await run(async ({ browser, url }) => {
   await page.keyboard.press('Backspace');
   await shows(page, 22, 35, expected.slice(0, -1) + ' ');
 
-  // F5 and F1 go to the game, never to the browser.
+  // F5 and F1 go to the game, never to the browser. Headless Chromium
+  // reloads on no key, so what keeps a browser from it is checked as well:
+  // the default action of the key is prevented.
+  await page.evaluate(() => {
+    window.prevented = {};
+    window.addEventListener('keydown', (event) => { window.prevented[event.key] = event.defaultPrevented; });
+  });
   await page.keyboard.press('F5');
   await page.keyboard.press('F1');
   await page.waitForTimeout(1000);
   assert(await page.evaluate(() => window.stillTheSamePage === true), 'F5 reloaded the page');
+  const prevented = await page.evaluate(() => window.prevented);
+  assert(prevented.F5 === true && prevented.F1 === true,
+         'the browser would take F5 or F1: ' + JSON.stringify(prevented));
   assert((await text(page, 13, 27, 28)) !== 'PULSE UNA TECLA PARA EMPEZAR',
          'the game started afresh after F5');
   assert(page.errors.length === 0, 'errors on the page: ' + page.errors.join('\n'));

@@ -112,7 +112,11 @@ export async function screenshot(page, name) {
 export async function startGame(page) {
   await shows(page, 13, 27, 'PULSE UNA TECLA PARA EMPEZAR', 20);
   await page.keyboard.press('Enter');
-  await page.evaluate(() => window.quizroom.ready);
+  const started = await page.evaluate(() => Promise.race([
+    window.quizroom.ready.then(() => true),
+    new Promise((resolve) => setTimeout(() => resolve(false), 20000)),
+  ]));
+  if (!started) throw new Error('the game did not start within 20 s of the first key');
 }
 
 // The title passed: the first setup screen.
