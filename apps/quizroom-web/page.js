@@ -37,7 +37,6 @@
   })();
 
   const canvas = document.getElementById('screen');
-  const blinkLayer = document.getElementById('blink');
   const cursorBox = document.getElementById('cursor');
   const frame = document.getElementById('frame');
   const typing = document.getElementById('typing');
@@ -49,6 +48,8 @@
   const codes = new Uint8Array(CELLS).fill(32);
   const inks = new Uint8Array(CELLS).fill(7);
   const papers = new Uint8Array(CELLS);
+  // A blinking cell in the half of the blink that hides it.
+  const blinkHidden = new Uint8Array(CELLS);
   let glyphs = null;  // code page 437 to Unicode, from the module
   const ASCII = (code) => (code >= 32 && code < 127 ? code : 32);
   const glyphOf = (code) => (glyphs ? glyphs[code] : ASCII(code));
@@ -61,7 +62,7 @@
     const column = Math.floor((COLUMNS - START_NOTICE.length) / 2);
     for (let i = 0; i < START_NOTICE.length; i++) {
       codes[12 * COLUMNS + column + i] = START_NOTICE.charCodeAt(i);
-      inks[12 * COLUMNS + column + i] = 14 + 16;
+      inks[12 * COLUMNS + column + i] = 14;
     }
     cursor = { row: 1, column: 1, shown: false };
   }
@@ -70,7 +71,6 @@
   // and shades as shapes, so they join from cell to cell at any size.
 
   const ctx = canvas.getContext('2d', { alpha: false });
-  const blinkCtx = blinkLayer.getContext('2d');
   let edgesX = [];
   let edgesY = [];
   let fontSize = 16;
@@ -96,12 +96,10 @@
     // would blur its lines unevenly.
     const pixelWidth = Math.max(80, Math.floor(Math.min(box.width, (box.height * 4) / 3) * ratio));
     const pixelHeight = Math.floor((pixelWidth * 3) / 4);
-    for (const layer of [canvas, blinkLayer]) {
-      layer.width = pixelWidth;
-      layer.height = pixelHeight;
-      layer.style.width = pixelWidth / ratio + 'px';
-      layer.style.height = pixelHeight / ratio + 'px';
-    }
+    canvas.width = pixelWidth;
+    canvas.height = pixelHeight;
+    canvas.style.width = pixelWidth / ratio + 'px';
+    canvas.style.height = pixelHeight / ratio + 'px';
     edgesX = Array.from({ length: COLUMNS + 1 }, (_, i) => Math.round((i * canvas.width) / COLUMNS));
     edgesY = Array.from({ length: ROWS + 1 }, (_, i) => Math.round((i * canvas.height) / ROWS));
     const cellWidth = canvas.width / COLUMNS;
@@ -109,8 +107,6 @@
     fontSize = Math.floor(Math.min(cellHeight * 0.85, cellWidth * 1.45));
     line = Math.max(1, Math.round(cellHeight / 12));
     gap = Math.max(line + 1, Math.round(cellHeight / 10));
-    blinkLayer.style.left = canvas.offsetLeft + 'px';
-    blinkLayer.style.top = canvas.offsetTop + 'px';
     drawAll();
   }
 
@@ -205,10 +201,7 @@
     const y0 = edgesY[row], y1 = edgesY[row + 1];
     ctx.fillStyle = PALETTE[papers[i] & 7];
     ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
-    blinkCtx.clearRect(x0, y0, x1 - x0, y1 - y0);
-    const ink = inks[i];
-    // A blinking character goes on the layer that blinks on its own.
-    drawCharacter(ink >= 16 ? blinkCtx : ctx, glyphOf(codes[i]), ink & 15, x0, y0, x1, y1);
+    if (!blinkHidden[i]) drawCharacter(ctx, glyphOf(codes[i]), inks[i] & 15, x0, y0, x1, y1);
   }
 
   function drawCursor() {
@@ -240,13 +233,16 @@
 
   const keys = [];
   let waiter = null;  // the game's wait, while it waits
+  const BY_TIME = 0;
+  const BY_KEY = 1;
+  const BY_VISIBILITY = 2;
 
-  function wake(forKeyOnly) {
-    if (waiter && (!forKeyOnly || waiter.forKey)) {
+  function wake(how) {
+    if (waiter && (how !== BY_KEY || waiter.forKey)) {
       const { resolve, timer } = waiter;
       waiter = null;
       clearTimeout(timer);
-      resolve();
+      resolve(how);
     }
   }
 
@@ -256,7 +252,7 @@
       return;
     }
     if (keys.length < MOST_KEYS_WAITING) keys.push(key);
-    wake(true);
+    wake(BY_KEY);
   }
 
   function typeText(text) {
@@ -306,30 +302,22 @@
     });
   }
 
-  // ---- Time: the game's clock stands still while the page is hidden.
+  // ---- Hiding: the game's clock stands still (the console holds it) and
+  // the sound pauses.
 
-  let hiddenSince = document.hidden ? performance.now() : -1;
-  let hiddenTotal = 0;
-  function gameMilliseconds() {
-    const now = hiddenSince >= 0 ? hiddenSince : performance.now();
-    return now - hiddenTotal;
-  }
+  let visibilityChanged = false;
   document.addEventListener('visibilitychange', () => {
-    if (document.hidden && hiddenSince < 0) {
-      hiddenSince = performance.now();
-      if (audio) audio.context.suspend();
-    } else if (!document.hidden && hiddenSince >= 0) {
-      hiddenTotal += performance.now() - hiddenSince;
-      hiddenSince = -1;
-      if (audio) audio.context.resume();
+    visibilityChanged = true;
+    if (audio) {
+      if (document.hidden) audio.context.suspend();
+      else audio.context.resume();
     }
-    wake(false);
+    wake(BY_VISIBILITY);
   });
 
   // ---- Sound: the game's samples, pulled only while something sounds.
 
   let audio = null;
-  let soundPlayedWaiters = [];
 
   function openAudio() {
     if (mute || audio) return;
@@ -350,15 +338,23 @@
       } else {
         out.fill(0);
       }
-      if (!busy && audio.connected) {
-        node.disconnect();
-        audio.connected = false;
-      }
-      const waiting = soundPlayedWaiters;
-      soundPlayedWaiters = [];
-      waiting.forEach((resolve) => resolve());
+      if (!busy) stopAudio();
     };
     context.resume();
+  }
+
+  // The output runs only while the game's sound has something to play.
+  function startAudio() {
+    if (audio && !audio.connected) {
+      audio.node.connect(audio.context.destination);
+      audio.connected = true;
+    }
+  }
+  function stopAudio() {
+    if (audio && audio.connected) {
+      audio.node.disconnect();
+      audio.connected = false;
+    }
   }
 
   // ---- The game: one module instance per game started.
@@ -373,19 +369,31 @@
   function bindingFor(instance) {
     const binding = {
       retired: false,
-      gameMilliseconds,
       hidden: () => document.hidden,
+      visibilityChanged() {
+        const changed = visibilityChanged;
+        visibilityChanged = false;
+        return changed && !binding.retired;
+      },
       hasKey: () => !binding.retired && keys.length > 0,
       takeKey: () => (binding.retired || keys.length === 0 ? -1 : keys.shift()),
-      show(cells, row, column, shown) {
+      show(cells, cleared, row, column, shown) {
         if (binding.retired) return;
-        for (let i = 0, at = 0; i < CELLS; i++, at += 3) {
-          if (codes[i] !== cells[at] || inks[i] !== cells[at + 1] || papers[i] !== cells[at + 2]) {
-            codes[i] = cells[at];
-            inks[i] = cells[at + 1];
-            papers[i] = cells[at + 2];
-            drawCell(i);
-          }
+        if (cleared) {
+          codes.fill(32);
+          inks.fill(7);
+          papers.fill(0);
+          blinkHidden.fill(0);
+          ctx.fillStyle = PALETTE[0];
+          ctx.fillRect(0, 0, canvas.width, canvas.height);
+        }
+        for (let at = 0; at < cells.length; at += 5) {
+          const i = (cells[at] - 1) * COLUMNS + (cells[at + 1] - 1);
+          codes[i] = cells[at + 2];
+          inks[i] = cells[at + 3] & 31;
+          blinkHidden[i] = cells[at + 3] & 128 ? 1 : 0;
+          papers[i] = cells[at + 4];
+          drawCell(i);
         }
         cursor = { row, column, shown };
         drawCursor();
@@ -393,30 +401,18 @@
       },
       wait(milliseconds, forKey) {
         if (binding.retired) return new Promise(() => {});  // never again
+        // The game's cues were queued before it gave the page its turn.
+        if (instance.sound && instance.module._quizroom_sound_busy(instance.sound)) startAudio();
         return new Promise((resolve) => {
           const timer = Number.isFinite(milliseconds)
-            ? setTimeout(() => wake(false), milliseconds) : undefined;
+            ? setTimeout(() => wake(BY_TIME), milliseconds) : undefined;
           waiter = { resolve, forKey, timer };
         });
       },
       sampleRate: () => (audio ? audio.context.sampleRate : 48000),
-      blockSamples: () => BLOCK_SAMPLES,
-      soundQueued(sound) {
-        if (binding.retired || !audio) return;
-        if (!audio.source || audio.source.binding !== binding) {
-          audio.source = { module: instance.module, binding, sound, buffer: 0 };
-        }
-        if (!audio.connected) {
-          audio.node.connect(audio.context.destination);
-          audio.connected = true;
-        }
-      },
-      soundPlayed() {
-        if (binding.retired) return new Promise(() => {});
-        return new Promise((resolve) => {
-          soundPlayedWaiters.push(resolve);
-          setTimeout(resolve, 250);
-        });
+      attachSound(sound) {
+        instance.sound = sound;
+        if (audio && sound) audio.source = { module: instance.module, binding, sound, buffer: 0 };
       },
       attachFiles(files) { instance.files = files; },
       gameOver() {
@@ -467,8 +463,8 @@
     lastBank = bank;
     openAudio();
     const old = current;
-    if (old) old.binding.retired = true;
-    wake(false);
+    if (old && old.binding) old.binding.retired = true;
+    wake(BY_TIME);
     keys.length = 0;
     const coming = nextInstance;
     nextInstance = null;

@@ -4,16 +4,13 @@
 
 #include <cmath>
 
-#include "screen/charset/cp437.h"
-
 namespace qr {
 namespace {
 
 // The page's side (apps/quizroom-web/page.js) is reached through
 // Module.quizroomPage, which the page gives every instance it starts.
 
-// Milliseconds of game time: the page's clock less the time it was hidden.
-EM_JS(double, pageGameMilliseconds, (), { return Module.quizroomPage.gameMilliseconds(); });
+EM_JS(double, pageMilliseconds, (), { return performance.now(); });
 
 // Local seconds since midnight now.
 EM_JS(double, pageSecondsSinceMidnight, (), {
@@ -27,115 +24,118 @@ EM_JS(double, pageSecondsSinceMidnight, (), {
 EM_JS(int, pageTakeKey, (), { return Module.quizroomPage.takeKey(); });
 EM_JS(int, pageHasKey, (), { return Module.quizroomPage.hasKey() ? 1 : 0; });
 EM_JS(int, pageHidden, (), { return Module.quizroomPage.hidden() ? 1 : 0; });
+// Whether the page's visibility changed since the last asking.
+EM_JS(int, pageVisibilityChanged, (), { return Module.quizroomPage.visibilityChanged() ? 1 : 0; });
 
-// 2000 cells of three bytes (character, ink, paper) from cells.
-EM_JS(void, pageShow, (const void* cells, int cursorRow, int cursorColumn, int cursorShown), {
-    Module.quizroomPage.show(HEAPU8.subarray(cells, cells + 6000), cursorRow, cursorColumn,
-                             cursorShown != 0);
-});
+// Cells as five bytes each (row, column, character, ink, paper; ink plus
+// 128 for a blinking cell in its hidden phase), after a blanking of the
+// whole screen when cleared; then the cursor.
+EM_JS(void, pageShow,
+      (const std::uint8_t* cells, int count, int cleared, int cursorRow, int cursorColumn,
+       int cursorShown),
+      {
+          Module.quizroomPage.show(HEAPU8.subarray(cells, cells + count * 5), cleared != 0,
+                                   cursorRow, cursorColumn, cursorShown != 0);
+      });
 
-// Returns after the given milliseconds (at most; Infinity: no limit), or
-// sooner on a key when forKey, or on a change of the page's visibility.
-EM_ASYNC_JS(void, pageWait, (double milliseconds, int forKey),
-            { await Module.quizroomPage.wait(milliseconds, forKey != 0); });
+// Returns after the milliseconds (Infinity: no limit), or sooner on a key
+// when watchInput, or on a change of the page's visibility: 0 by time, 1 by
+// a key, 2 by the visibility.
+EM_ASYNC_JS(int, pageWait, (double milliseconds, int watchInput),
+            { return await Module.quizroomPage.wait(milliseconds, watchInput != 0); });
 
 constexpr int kScanFlag = 0x10000;
+constexpr std::uint8_t kBlinkHidden = 128;
 
 }  // namespace
 
-static_assert(sizeof(Cell) == 3, "the page reads the cells as three bytes each");
-
 WebConsole::WebConsole()
-    : clockAtStart_(pageSecondsSinceMidnight() - pageGameMilliseconds() / 1000.0) {}
-
-std::string WebConsole::keyFor(char32_t character, std::uint8_t scanCode) {
-    if (character == 0) {
-        return scanCode != 0 ? extendedKey(scanCode) : std::string();
+    : WaitingConsole(pageSecondsSinceMidnight()), startSeconds_(pageMilliseconds() / 1000.0) {
+    if (pageHidden() != 0) {
+        setHidden(true);
     }
-    if (character == '\r' || character == '\n') {
-        return std::string(1, static_cast<char>(kKeyEnter));
-    }
-    if (character < 128) {
-        return std::string(1, static_cast<char>(character));  // Backspace and Escape among them
-    }
-    int code = unicodeToCp437(character);
-    if (code < 0) {
-        // Capital vowels with an acute accent have no code page 437 form;
-        // they come as the small letter, which has one.
-        switch (character) {
-            case U'\u00C1':
-                code = 160;
-                break;
-            case U'\u00CD':
-                code = 161;
-                break;
-            case U'\u00D3':
-                code = 162;
-                break;
-            case U'\u00DA':
-                code = 163;
-                break;
-            default:
-                break;
-        }
-    }
-    if (code <= 0 || code > 255) {
-        return {};
-    }
-    return std::string(1, static_cast<char>(static_cast<std::uint8_t>(code)));
 }
 
-std::string WebConsole::pollKey() {
-    present();
-    for (int key = pageTakeKey(); key >= 0; key = pageTakeKey()) {
+double WebConsole::realSeconds() {
+    return pageMilliseconds() / 1000.0 - startSeconds_;
+}
+
+WaitingConsole::Woken WebConsole::block(double seconds, bool watchInput) {
+    if (pageVisibilityChanged() != 0) {
+        return Woken::kBySignal;
+    }
+    if (watchInput && pageHasKey() != 0) {
+        return Woken::kByInput;
+    }
+    if (seconds <= 0) {
+        return Woken::kByTime;  // a look only: the browser is not given its turn
+    }
+    const double milliseconds = std::isinf(seconds) ? INFINITY : seconds * 1000.0;
+    switch (pageWait(milliseconds, watchInput ? 1 : 0)) {
+        case 1:
+            return Woken::kByInput;
+        case 2:
+            return Woken::kBySignal;
+        default:
+            return Woken::kByTime;
+    }
+}
+
+void WebConsole::readInput() {
+    const bool hiddenNow = pageHidden() != 0;
+    if (hiddenNow != hidden()) {
+        setHidden(hiddenNow);
+    }
+    while (keysAhead() < kMostKeysAhead) {
+        const int key = pageTakeKey();
+        if (key < 0) {
+            break;
+        }
         std::string result = key >= kScanFlag
-                                 ? keyFor(0, static_cast<std::uint8_t>(key - kScanFlag))
-                                 : keyFor(static_cast<char32_t>(key), 0);
+                                 ? extendedKey(static_cast<std::uint8_t>(key - kScanFlag))
+                                 : typed_.keyFor(static_cast<char32_t>(key));
         if (!result.empty()) {
-            return result;
+            queueKey(std::move(result));
         }
     }
-    return {};
-}
-
-double WebConsole::clock() {
-    return clockAtStart_ + pageGameMilliseconds() / 1000.0;
-}
-
-void WebConsole::sleepUntil(double clockValue) {
-    waitUntil(clockValue, false);
-}
-
-void WebConsole::awaitKey(double clockValue) {
-    waitUntil(clockValue, true);
-}
-
-void WebConsole::waitUntil(double clockValue, bool forKey) {
-    present();
-    for (;;) {
-        if (forKey && pageHasKey() != 0) {
-            return;
-        }
-        const bool hidden = pageHidden() != 0;
-        const double now = clock();
-        if (!hidden && now >= clockValue) {
-            return;
-        }
-        // While hidden the game's clock stands still: only showing the page
-        // again (or a key) ends the wait.
-        const double milliseconds = hidden || std::isinf(clockValue)
-                                        ? INFINITY
-                                        : std::max(0.0, (clockValue - now) * 1000.0);
-        pageWait(milliseconds, forKey ? 1 : 0);
-    }
+    // What the page holds beyond the cap, block() sees there.
+    setInputMayBePending(false);
 }
 
 void WebConsole::present() {
-    if (changeCount() == shownChanges_) {
+    if (hidden()) {
         return;
     }
-    shownChanges_ = changeCount();
-    pageShow(&screen().at(1, 1), cursorRow(), cursorColumn(), cursorVisible() ? 1 : 0);
+    batch_.bytes.clear();
+    batch_.cleared = false;
+    showCells(batch_, kScreenRows);
+    const std::uint64_t cursor = (static_cast<std::uint64_t>(cursorRow()) << 16) |
+                                 (static_cast<std::uint64_t>(cursorColumn()) << 1) |
+                                 (cursorVisible() ? 1U : 0U);
+    if (batch_.bytes.empty() && !batch_.cleared && cursor == cursorShown_) {
+        return;  // nothing changed: the page is not called at all
+    }
+    cursorShown_ = cursor;
+    pageShow(batch_.bytes.data(), static_cast<int>(batch_.bytes.size() / 5), batch_.cleared ? 1 : 0,
+             cursorRow(), cursorColumn(), cursorVisible() ? 1 : 0);
+}
+
+void WebConsole::Batch::clearAll() {
+    bytes.clear();
+    cleared = true;
+}
+
+void WebConsole::Batch::drawCell(int row, int column, const Cell& cell, bool blinkShown,
+                                 bool /*afterClear*/) {
+    // Every cell is sent, blanks too: the page keeps the whole model for
+    // window.quizroom.cell().
+    const bool hiddenByBlink = cell.foreground >= kBlinking && !blinkShown;
+    bytes.push_back(static_cast<std::uint8_t>(row));
+    bytes.push_back(static_cast<std::uint8_t>(column));
+    bytes.push_back(cell.character);
+    bytes.push_back(
+        static_cast<std::uint8_t>(cell.foreground | (hiddenByBlink ? kBlinkHidden : 0)));
+    bytes.push_back(cell.background);
 }
 
 }  // namespace qr

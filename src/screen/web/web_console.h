@@ -1,37 +1,46 @@
 #pragma once
-// The console of the page: the screen model handed to the page's script,
-// which draws it on a canvas, keys from the page's keyboard events, and the
-// page's clock, which stands still while the page is hidden. Waiting gives
-// the browser back its thread (through Asyncify) until a key, the deadline
-// or a change of visibility, so the page never spins.
+// The console of the page, a face of the waiting console: cells handed to
+// the page's script, which draws them on a canvas; keys from the page's
+// keyboard events; the page's hiding holding the game's clock. Waiting
+// gives the browser back its one thread (through Asyncify) until a key,
+// the deadline, the blink's turn or a change of visibility, so the page
+// never spins.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "screen/console.h"
+#include "screen/typed_keys.h"
+#include "screen/waiting_console.h"
 
 namespace qr {
 
-class WebConsole : public Console {
+class WebConsole : public WaitingConsole {
   public:
     WebConsole();
 
-    std::string pollKey() override;
-    double clock() override;
-    void sleepUntil(double clockValue) override;
-    void awaitKey(double clockValue) override;
-
-    // The game key for what the page typed: a Unicode character, or an
-    // extended key's scan code when character is 0. Empty for a character
-    // the game has no code for.
-    static std::string keyFor(char32_t character, std::uint8_t scanCode);
+  protected:
+    Woken block(double seconds, bool watchInput) override;
+    void readInput() override;
+    void present() override;
+    double realSeconds() override;
 
   private:
-    void present();
-    void waitUntil(double clockValue, bool forKey);
+    // The cells of one present, for the page in one call: row, column,
+    // character, ink and paper (or 255 for a blink's blank), a byte each.
+    class Batch : public Renderer {
+      public:
+        void clearAll() override;
+        void drawCell(int row, int column, const Cell& cell, bool blinkShown,
+                      bool afterClear) override;
+        std::vector<std::uint8_t> bytes;
+        bool cleared = false;
+    };
 
-    double clockAtStart_;
-    std::uint64_t shownChanges_ = ~std::uint64_t{0};
+    double startSeconds_;  // the page's clock when the console began
+    Batch batch_;
+    TypedKeys typed_{8};  // the page gives Backspace as 8
+    std::uint64_t cursorShown_ = ~std::uint64_t{0};
 };
 
 }  // namespace qr

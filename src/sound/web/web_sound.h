@@ -1,39 +1,29 @@
 #pragma once
-// Sound in the page: the game's own tone sequencer, its samples pulled by
-// the page's Web Audio output block by block on the page's one thread. The
-// output runs only while something sounds; a foreground cue gives the
-// browser its thread back until the cue has played.
+// Sound in the page, a face of the sequenced output: the page's Web Audio
+// output pulls blocks of the game's own samples, the very ones the WAV file
+// records, on the page's one thread, and only while something sounds (the
+// page looks at busy() whenever the game gives it its turn).
+//
+// The page cannot wait for its own output (the output runs only once the
+// game yields), so a cue in foreground mode does not hold the game; the
+// game plays every cue in background mode anyway.
 
-#include <cstdint>
 #include <span>
-#include <string_view>
 
-#include "sound/music.h"
-#include "sound/sequenced_sound.h"
-#include "sound/sound_device.h"
-#include "sound/tone_sequencer.h"
+#include "sound/sequenced_output.h"
 
 namespace qr {
 
-class WebSound : public SoundDevice {
+class WebSound : public SequencedOutput {
   public:
-    // At the page's output rate, with the blocks its output takes.
+    static constexpr int kBlockSamples = 1024;  // what the page's output takes at a time
+
+    // At the page's output rate; tells the page where to pull from.
     explicit WebSound(int volume = kFullVolume);
+    ~WebSound() override;
 
-    void playMusic(std::string_view macro) override;
-    void playTone(double frequency, double ticks) override;
-    void beep() override;
-    void playBursts(double frequency, double seconds) override;
-
-    // The next block for the output; false once nothing is left to sound.
-    bool render(std::span<float> out);
-
-  private:
-    void queued(std::uint64_t id);
-
-    MusicState state_;
-    ToneSequencer sequencer_;
-    int blockSamples_;
+    void render(std::span<float> out) { sound().render(out); }
+    bool busy() { return sound().busy(); }
 };
 
 }  // namespace qr
