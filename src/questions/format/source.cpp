@@ -38,10 +38,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-long lineAt(std::string_view text, std::size_t at) {
-    return 1 + static_cast<long>(std::count(text.begin(), text.begin() + at, '\n'));
-}
-
 bool validUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const TextChar c = characterAt(text, at);
@@ -69,6 +65,10 @@ std::string fromWindows1252(std::string_view bytes, std::vector<BankProblem>& pr
     // iconv takes char* but never writes through the input.
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
+    // The line of the byte at counted, counted on from one byte told to the
+    // next, so that a file full of such bytes is read as fast as any other.
+    long line = 1;
+    std::size_t counted = 0;
     long toldLine = 0;
     while (inLeft > 0) {
         char* next = block.data();
@@ -79,7 +79,9 @@ std::string fromWindows1252(std::string_view bytes, std::vector<BankProblem>& pr
             continue;
         }
         const auto at = static_cast<std::size_t>(in - bytes.data());
-        const long line = lineAt(bytes, at);
+        line += static_cast<long>(std::count(bytes.begin() + static_cast<long>(counted),
+                                             bytes.begin() + static_cast<long>(at), '\n'));
+        counted = at;
         if (line != toldLine) {  // once a line is enough
             problems.push_back({line, fill(tr("has the byte %1$s, which stands for no character in "
                                               "Windows-1252: remove it, or save the file as UTF-8"),
