@@ -164,6 +164,63 @@ TEST(KeyDecoder, TypedCharactersAsCodePage437) {
     });
 }
 
+// Outside UTF-8 the decoder reads the locale's own bytes, as the screen is
+// written in them.
+TEST(KeyDecoder, TypedBytesInTheLocalesCharacterSet) {
+    struct CodesetCase {
+        const char* what;
+        Codeset codeset;
+        std::string bytes;
+        std::vector<std::string> expected;
+    };
+    const CodesetCase cases[] = {
+        {"Latin-1: n and N with tilde, inverted question mark",
+         Codeset::kLatin1,
+         "\xF1\xD1\xBF",
+         {one(164), one(165), one(168)}},
+        {"Latin-1: accented capitals come small",
+         Codeset::kLatin1,
+         "\xC1\xC9",
+         {one(160), one(144)}},
+        {"Latin-1: C1 bytes dropped alone",
+         Codeset::kLatin1,
+         "a\x85\x9A"
+         "b",
+         {one('a'), one('b')}},
+        {"Latin-1: UTF-8 is two Latin-1 characters (A tilde, none, and plus-minus)",
+         Codeset::kLatin1,
+         "\xC3\xB1",
+         {one(241)}},
+        {"Latin-1: keys and sequences as ever",
+         Codeset::kLatin1,
+         "\r\x7F\033"
+         "Ox",
+         {one(13), one(8)}},
+        {"Latin-9: n with tilde where Latin-1 has it", Codeset::kLatin9, "\xF1", {one(164)}},
+        {"Latin-9: the euro and oe where Latin-1 has other signs, no keys",
+         Codeset::kLatin9,
+         "\xA4\xBDz",
+         {one('z')}},
+        {"Latin-1: the same bytes as the signs",
+         Codeset::kLatin1,
+         "\xBD\xBC",
+         {one(171), one(172)}},
+        {"ASCII: every byte above 0x7F dropped", Codeset::kAscii, "\xC3\xB1n\xF1", {one('n')}},
+    };
+    for (const CodesetCase& c : cases) {
+        KeyDecoder decoder(127, c.codeset);
+        for (char b : c.bytes) {
+            decoder.feed(ch(static_cast<std::uint8_t>(b)));
+        }
+        decoder.idle();
+        std::vector<std::string> keys;
+        while (decoder.hasKey()) {
+            keys.push_back(decoder.takeKey());
+        }
+        EXPECT_EQ(show(keys), show(c.expected)) << c.what;
+    }
+}
+
 TEST(KeyDecoder, AByteThatIsNotUtf8IsDroppedAloneAndEveryKeyAfterItKept) {
     expectCases({
         {"a Latin-1 n with tilde between two letters, then Enter",

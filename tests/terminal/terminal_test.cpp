@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -215,6 +216,83 @@ TEST_F(Terminal, TheFirstShrinkLeavesNothingOfTheScreenBehindTheNotice) {
                 << "row " << r + 1 << " keeps |" << rows[r] << "|" << tmux.dump();
         }
     }
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A Latin-1 Spanish locale of the test's own, in a directory named by
+// LOCPATH (the machine generates only UTF-8 ones); "" when it cannot be made.
+std::string latin1LocaleDirectory() {
+    static const std::string directory = [] {
+        char path[] = "/tmp/quizroom-locale-XXXXXX";
+        if (::mkdtemp(path) == nullptr) {
+            return std::string();
+        }
+        const std::string command = "localedef -i es_ES -f ISO-8859-1 '" + std::string(path) +
+                                    "/es_ES.ISO-8859-1' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 ? std::string(path) : std::string();
+    }();
+    return directory;
+}
+
+// A locale that is not UTF-8: the terminal gets its own bytes, lines from
+// its line-drawing set, never a C1 control (0x80 to 0x9F); typed bytes are
+// read in the same set; and the player is told afterwards how to see it all.
+TEST_F(Terminal, ALocaleOutsideUtf8GetsItsOwnBytesAndTheTerminalsLines) {
+    struct LocaleCase {
+        const char* what;
+        std::string environment;  // for env(1)
+        std::string typed;        // bytes typed
+        std::string codes;        // as the probe shows them
+        std::string ownBytes;     // that must be sent
+    };
+    std::vector<LocaleCase> cases = {
+        {"LANG unset (ASCII)", "-u LANG -u LC_ALL -u LC_CTYPE", "\xC3\xB1n", "110", ""},
+    };
+    if (!latin1LocaleDirectory().empty()) {
+        cases.push_back({"ISO-8859-1",
+                         "LOCPATH=" + latin1LocaleDirectory() + " LC_ALL=es_ES.ISO-8859-1",
+                         "\xF1\xD1", "164 165", "\xD1\xF1\xBF"});
+    } else {
+        ADD_FAILURE() << "localedef could not make a Latin-1 locale";
+    }
+    char directory[] = "/tmp/quizroom-bytes-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory), nullptr);
+    const std::string log = std::string(directory) + "/output";
+    for (const LocaleCase& c : cases) {
+        TmuxSession tmux(
+            {"sh", "-c",
+             "sleep 0.5; env " + c.environment + " \"$0\" 2>&1; echo EXIT:$?; exec sleep 60",
+             kProbe});
+        tmux.recordOutput(log);
+        ASSERT_TRUE(tmux.waitForText(kReady, 10.0)) << c.what << tmux.dump();
+        tmux.sendBytes(c.typed);
+        const int count =
+            c.codes.empty() ? 0
+                            : 1 + static_cast<int>(std::count(c.codes.begin(), c.codes.end(), ' '));
+        EXPECT_EQ(keysReceived(tmux, 0, count), c.codes) << c.what;
+        tmux.sendText("Q");
+        ASSERT_TRUE(tmux.waitForText("EXIT:0")) << c.what << tmux.dump();
+        EXPECT_TRUE(tmux.waitForText("UTF-8 locale")) << c.what << ": the note" << tmux.dump();
+        const std::string bytes = fileBytes(log);
+        for (unsigned char b : bytes) {
+            ASSERT_FALSE(b >= 0x80 && b <= 0x9F) << c.what << ": a C1 control sent";
+            if (c.ownBytes.empty()) {
+                ASSERT_LT(b, 0x80) << c.what << ": only ASCII";
+            }
+        }
+        for (char b : c.ownBytes) {
+            EXPECT_NE(bytes.find(b), std::string::npos)
+                << c.what << ": byte " << static_cast<int>(static_cast<unsigned char>(b));
+        }
+        // The frame's top row in the line-drawing set (tmux's is SO and SI).
+        EXPECT_NE(bytes.find("\x0Elqqqq"), std::string::npos) << c.what;
+        std::remove(log.c_str());
+    }
+    ::rmdir(directory);
 }
 
 // The probe run by a shell that stays on afterwards and shows the exit

@@ -153,6 +153,10 @@ std::vector<CapturedCell> parseStyledLine(const std::string& line, CapturedCell&
             i += 2;  // other escapes (character set selection): skipped
             continue;
         }
+        if (line[i] == '\x0E' || line[i] == '\x0F') {
+            ++i;  // the line-drawing set on or off: its cells keep their letters
+            continue;
+        }
         const std::size_t length = utf8Length(static_cast<unsigned char>(line[i]));
         CapturedCell cell = style;
         cell.character = line.substr(i, length);
@@ -244,6 +248,10 @@ void TmuxSession::sendBytes(const std::string& bytes) {
 void TmuxSession::resize(int width, int height) {
     tmux(
         {"resize-window", "-t", "main", "-x", std::to_string(width), "-y", std::to_string(height)});
+}
+
+void TmuxSession::recordOutput(const std::string& path) {
+    tmux({"pipe-pane", "-o", "-t", "main", "cat > '" + path + "'"});
 }
 
 std::vector<std::string> TmuxSession::capture() {

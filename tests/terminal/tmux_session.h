@@ -54,6 +54,9 @@ class TmuxSession {
     // Bytes written to the pane's input exactly as given (hex-encoded for tmux).
     void sendBytes(const std::string& bytes);
     void resize(int width, int height);
+    // From now on every byte the program writes to the pane is copied to the
+    // file (for checks of the bytes themselves).
+    void recordOutput(const std::string& path);
 
     // The visible pane, one UTF-8 string per row, trailing blanks kept.
     std::vector<std::string> capture();

@@ -184,7 +184,7 @@ const std::vector<RawSequence>& rawSequences() {
     return table;
 }
 
-KeyDecoder::KeyDecoder(int eraseByte) : typed_(eraseByte) {}
+KeyDecoder::KeyDecoder(int eraseByte, Codeset codeset) : typed_(eraseByte), codeset_(codeset) {}
 
 void KeyDecoder::alias(int keyCode, std::string key) {
     aliases_[keyCode] = std::move(key);
@@ -228,6 +228,13 @@ void KeyDecoder::feed(TerminalKey key) {
 }
 
 void KeyDecoder::byte(std::uint8_t b) {
+    if (codeset_ != Codeset::kUtf8) {
+        // One byte, one character, in the locale's own set.
+        if (const int c = GlyphEncoder::decodeByte(codeset_, b); c >= 0) {
+            character(static_cast<std::uint32_t>(c));
+        }
+        return;
+    }
     utf8Pending_ += static_cast<char>(b);
     // Bytes that are no character (a continuation with nothing to continue,
     // C0, C1, F5 to FF such as a Latin-1 terminal's letters, or the start of

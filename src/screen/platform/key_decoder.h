@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "screen/platform/glyph_encoder.h"
 #include "screen/typed_keys.h"
 
 namespace qr {
@@ -38,7 +39,11 @@ class KeyDecoder {
     // eraseByte is the terminal's erase character (8 or 127, from termios):
     // it arrives as Backspace (8); the other of the two bytes arrives as 127,
     // which is what a PC gives for Ctrl+Backspace.
-    explicit KeyDecoder(int eraseByte = 127);
+    // codeset: the character set typed bytes are read in (the locale's, as
+    // the screen is written in): UTF-8 put together from its bytes; in
+    // ISO-8859-1 or -15 each byte from 0xA0 its own character (ñ is 0xF1)
+    // and 0x80 to 0x9F dropped; in ASCII every byte above 0x7F dropped.
+    explicit KeyDecoder(int eraseByte = 127, Codeset codeset = Codeset::kUtf8);
 
     // A curses key code not in the fixed table (an extended key a terminal
     // description names itself) that means the given game key.
@@ -74,6 +79,7 @@ class KeyDecoder {
     bool inCsi(std::uint32_t codePoint);
     void plainCharacter(std::uint32_t codePoint);
     TypedKeys typed_;
+    Codeset codeset_;
     State state_ = State::kPlain;
     int sequenceLength_ = 0;
     // The bytes of a UTF-8 character read so far, a good start of one.

@@ -91,14 +91,11 @@ void noteContinue(int) {
     errno = savedErrno;
 }
 
-// The box and block characters need a UTF-8 locale; fall back to C.UTF-8
-// when the environment names none.
-void chooseLocale() {
+// The locale's character set is the terminal's, as curses programs take it.
+Codeset chooseLocale() {
     std::setlocale(LC_ALL, "");
     const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
-    }
+    return codesetNamed(codeset == nullptr ? "" : codeset);
 }
 
 int eraseByteOf(int fd) {
@@ -214,7 +211,9 @@ TerminalConsole::TerminalConsole()
     tcgetattr(STDIN_FILENO, &shellModes);
     installTerminalRestore(shellModes);
 
-    chooseLocale();
+    codeset_ = chooseLocale();
+    const Codeset codeset = codeset_;
+    decoder_ = KeyDecoder(eraseByteOf(STDIN_FILENO), codeset);
     curses_->screen = newterm(nullptr, stdout, stdin);
     if (curses_->screen == nullptr) {
         removeTerminalRestore();
@@ -225,11 +224,15 @@ TerminalConsole::TerminalConsole()
     setResetBytes();
     startReadingKeys();
 
-    writer_ = TerminalWriter(terminalStrings(caps_, colourMode_));
-    // The notice of a window too small is drawn by curses.
-    if (colourMode_ > 0 && has_colors() && start_color() != ERR) {
-        init_pair(1, static_cast<short>(colourMode_ == 16 ? COLOR_YELLOW + 8 : COLOR_YELLOW),
-                  COLOR_BLACK);
+    const GlyphEncoder encoder(codeset, caps_.acsc, caps_.smacs, caps_.rmacs);
+    writer_ = TerminalWriter(terminalStrings(caps_, colourMode_), encoder);
+    if (!encoder.fullPicture()) {
+        codesetNote_ =
+            std::string("quizroom: ") +
+            tr("this terminal's character set could not show all of the game; for the full "
+               "picture, play in a UTF-8 locale such as LANG=es_ES.UTF-8") +
+            "\n";
+        setMessageAfterRestore({});
     }
     // With automatic margins a write to the last cell scrolls, unless the
     // terminal holds the wrap back until the next character.
@@ -278,7 +281,7 @@ TerminalConsole::~TerminalConsole() {
 }
 
 void TerminalConsole::setMessageAfterRestore(std::string message) {
-    messageAfterRestore_ = std::move(message);
+    messageAfterRestore_ = std::move(message) + codesetNote_;
     qr::setMessageAfterRestore(messageAfterRestore_);
 }
 
@@ -310,7 +313,9 @@ void TerminalConsole::layOut() {
 }
 
 void TerminalConsole::setResetBytes() {
-    std::string bytes = caps_.sgr0 + caps_.cnorm + caps_.rmkx;
+    // Outside UTF-8 the line-drawing set may be on.
+    std::string bytes = (codeset_ == Codeset::kUtf8 ? std::string() : caps_.rmacs) + caps_.sgr0 +
+                        caps_.cnorm + caps_.rmkx;
     if (!caps_.rmcup.empty()) {
         bytes += caps_.rmcup;
     } else {
@@ -322,33 +327,26 @@ void TerminalConsole::setResetBytes() {
 }
 
 void TerminalConsole::showNotice() {
-    // Curses draws the notice; the terminal is handed to it in the normal
-    // attributes, and nothing is known of it afterwards.
-    writer_.reset();
-    // Curses draws from where it believes the cursor stands, which this
-    // console moved behind its back: put the cursor there first, or its
-    // first row of blanks lands wherever the game's cursor was.
-    int cursesRow = 0;
-    int cursesColumn = 0;
-    getyx(curscr, cursesRow, cursesColumn);
-    writer_.moveTo(cursesRow, cursesColumn);
-    flush();
-    werase(stdscr);
-    attr_t attributes = colourMode_ == 8 ? A_BOLD : A_NORMAL;
-    attr_set(attributes, static_cast<short>(colourMode_ > 0 ? 1 : 0), nullptr);
+    // Drawn like the game, through the writer and its encoder, on a screen
+    // cleared from the top whatever the game's cursor was doing.
+    const Pen pen = penFor(Cell{' ', kYellow, kBlack});
+    writer_.clear(penFor(Cell{' ', kLightGrey, kBlack}));
     const std::vector<std::wstring> texts = tooSmallNotice(COLS, LINES);
     const int count = static_cast<int>(texts.size());
     const int top = std::max(0, (LINES - count) / 2);
     for (int i = 0; i < count && top + i < LINES; ++i) {
         const std::wstring& text = texts[static_cast<std::size_t>(i)];
-        const int length = static_cast<int>(text.size());
-        mvaddnwstr(top + i, std::max(0, (COLS - length) / 2), text.c_str(), std::min(length, COLS));
+        const int length = std::min(static_cast<int>(text.size()), COLS);
+        const int left = std::max(0, (COLS - length) / 2);
+        for (int k = 0; k < length; ++k) {
+            const bool lastCell = top + i == LINES - 1 && left + k == COLS - 1;
+            if (lastCell && !lastCellWritable_) {
+                break;  // it would scroll this terminal
+            }
+            writer_.moveTo(top + i, left + k);
+            writer_.put(static_cast<char32_t>(text[static_cast<std::size_t>(k)]), pen, COLS);
+        }
     }
-    attrset(A_NORMAL);
-    clearok(curscr, TRUE);
-    wnoutrefresh(stdscr);
-    doupdate();
-    writer_.forget();
     writer_.showCursor(false);
     parkCursor();
     flush();

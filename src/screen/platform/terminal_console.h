@@ -85,8 +85,11 @@ class TerminalConsole : public WaitingConsole, private Renderer {
     struct Curses;  // curses' screen, and the pad keys are read through
     std::unique_ptr<Curses> curses_;
     std::string messageAfterRestore_;
+    // Said after a game outside UTF-8: how to see it whole.
+    std::string codesetNote_;
     KeyDecoder decoder_;
     TerminalCapabilities caps_;
+    Codeset codeset_ = Codeset::kUtf8;  // the locale's, the terminal's
     TerminalWriter writer_;
     std::int64_t startNanoseconds_ = 0;
     int colourMode_ = 0;  // colours used: 16 (bright as 8-15), 8 (bright as bold) or 0

@@ -6,9 +6,11 @@
 #include "screen/platform/terminal_capabilities.h"
 
 namespace qr {
-TerminalWriter::TerminalWriter(TerminalStrings strings) : strings_(std::move(strings)) {}
+TerminalWriter::TerminalWriter(TerminalStrings strings, GlyphEncoder encoder)
+    : strings_(std::move(strings)), encoder_(std::move(encoder)) {}
 
 void TerminalWriter::forget() {
+    encoder_.forget();
     penKnown_ = false;
     cursorKnown_ = false;
     cursorShown_ = -1;
@@ -24,8 +26,10 @@ void TerminalWriter::usePen(const Pen& pen, bool blank) {
         return;
     }
     if (!penKnown_ || (pen_.bold && !pen.bold) || (pen_.reverse && !pen.reverse)) {
-        // Attributes are turned off only all together.
+        // Attributes are turned off only all together (the line-drawing set
+        // may go with them).
         out_ += strings_.normal;
+        encoder_.forget();
         pen_ = Pen{};
         penKnown_ = true;
     }
@@ -86,14 +90,12 @@ int TerminalWriter::costOfPut(char32_t character, const Pen& pen) const {
     if (!samePen) {
         return -1;
     }
-    std::string bytes;
-    appendUtf8(bytes, character);
-    return static_cast<int>(bytes.size());
+    return encoder_.cost(character);
 }
 
 void TerminalWriter::put(char32_t character, const Pen& pen, int terminalColumns) {
     usePen(pen, character == U' ');
-    appendUtf8(out_, character);
+    encoder_.append(out_, character);
     ++column_;
     if (column_ >= terminalColumns) {
         cursorKnown_ = false;  // at the margin, where terminals differ
@@ -109,6 +111,7 @@ void TerminalWriter::showCursor(bool visible) {
 }
 
 void TerminalWriter::reset() {
+    out_ += encoder_.leave();
     out_ += strings_.normal;
     out_ += strings_.showCursor;
     forget();

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "screen/platform/glyph_encoder.h"
+
 namespace qr {
 
 // The colours and attributes a cell is drawn with, in terminal colour
@@ -39,7 +41,8 @@ struct TerminalStrings {
 
 class TerminalWriter {
   public:
-    explicit TerminalWriter(TerminalStrings strings = {});
+    // Characters reach the terminal through the encoder (UTF-8 by default).
+    explicit TerminalWriter(TerminalStrings strings = {}, GlyphEncoder encoder = {});
 
     // Someone else wrote to the terminal: nothing about it is known now.
     void forget();
@@ -74,6 +77,7 @@ class TerminalWriter {
     std::string format(const std::string& capability, int a, int b = 0) const;
 
     TerminalStrings strings_;
+    GlyphEncoder encoder_;
     std::string out_;
     bool penKnown_ = false;
     Pen pen_;
