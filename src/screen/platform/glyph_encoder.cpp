@@ -173,7 +173,7 @@ GlyphEncoder::Glyph GlyphEncoder::glyphOf(char32_t c) const {
         return {static_cast<char>(c), false};
     }
     if (const char vt100 = lineDrawingOf(c); vt100 != 0) {
-        char sent = acs_[static_cast<std::size_t>(vt100)];
+        char sent = acs_[static_cast<unsigned char>(vt100)];
         if (sent == 0 && (vt100 == 'h' || vt100 == '0')) {
             // No board of squares, or no solid block (xterm has none): the
             // checker board, the nearest the set has.
