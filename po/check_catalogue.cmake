@@ -14,7 +14,8 @@ list(SORT sources)
 # The keywords and flags of src/i18n/messages.h.
 execute_process(
     COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 --keyword=tr --keyword=trn:1,2
-            --keyword=mark --flag=fill:1:c-format --add-comments=TRANSLATORS:
+            --keyword=mark
+            --keyword=markCounted:1,2 --flag=fill:1:c-format --add-comments=TRANSLATORS:
             --package-name=quizroom --directory=${ROOT} --output=${pot} ${sources}
     RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)

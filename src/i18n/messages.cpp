@@ -102,7 +102,12 @@ std::string catalogueDirectory(const std::string& executablePath) {
 void startMessages(const std::string& executablePath) {
     std::setlocale(LC_ALL, "");
 #ifdef QUIZROOM_GETTEXT
-    bindtextdomain(kTextDomain, catalogueDirectory(executablePath).c_str());
+    // The program as the system knows it, since argv[0] may be a bare name
+    // found on the PATH.
+    std::error_code error;
+    const std::filesystem::path running = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::string program = error ? executablePath : running.string();
+    bindtextdomain(kTextDomain, catalogueDirectory(program).c_str());
     textdomain(kTextDomain);
 #else
     (void)executablePath;

@@ -8,6 +8,7 @@
 //   fill(tr("%1$s: line %2$s: %3$s"), path, line, problem);
 //   fill(trn("%1$s question", "%1$s questions", n), n);
 //   constexpr const char* kNote = mark("...");  // in a table; tr(kNote) where shown
+//   markCounted("%1$s file", "%1$s files")       // the same, counted
 //
 // A sentence with a number or a name in it is one template with numbered
 // places (%1$s, %2$s...), so that a translation may put them in its own
@@ -54,6 +55,16 @@ constexpr const char* mark(const char* message) {
     return message;
 }
 
+// The same for a counted message: trn(text.one, text.many, count) where it
+// is shown.
+struct CountedText {
+    const char* one;
+    const char* many;
+};
+constexpr CountedText markCounted(const char* one, const char* many) {
+    return {one, many};
+}
+
 // The template with its places %1$s, %2$s... (or %1$d...) filled with the
 // values in order, and %% as one %. A place with no value is left as it
 // stands, so that a faulty translation shows its fault instead of crashing.
@@ -93,7 +104,8 @@ bool spanishLocale(const char* lcAll, const char* lcCtype, const char* lang);
 std::string catalogueDirectory(const std::string& executablePath);
 
 // The process settings every program makes once at its start, in main: the
-// locale from the environment and the catalogue's directory.
+// locale from the environment and the catalogue's directory, found from the
+// running program (executablePath, argv[0], where the system does not say).
 void startMessages(const std::string& executablePath);
 
 }  // namespace qr

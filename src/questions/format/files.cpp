@@ -17,25 +17,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string megabytes(std::size_t bytes) {
-    return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB";
-}
-
 // Opens a regular file for reading without waiting on it: a FIFO with no
 // writer would otherwise block the open itself.
 int openRegular(const std::string& path, std::string& failure, off_t* size = nullptr) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        failure = "cannot be opened: " + std::string(std::strerror(errno));
+        failure = fill(tr("cannot be opened: %1$s"), std::strerror(errno));
         return -1;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        failure = "cannot be read: " + std::string(std::strerror(errno));
+        failure = fill(tr("cannot be read: %1$s"), std::strerror(errno));
     } else if (S_ISDIR(info.st_mode)) {
-        failure = "is a directory, not a file";
+        failure = tr("is a directory, not a file");
     } else if (!S_ISREG(info.st_mode)) {
-        failure = "is not a regular file (a FIFO, a device or a socket): name a file on disk";
+        failure = tr("is not a regular file (a FIFO, a device or a socket): name a file on disk");
     } else {
         if (size != nullptr) {
             *size = info.st_size;
@@ -56,7 +52,7 @@ bool readUpTo(int fd, std::size_t limit, std::string& out, std::string& failure)
             if (errno == EINTR) {
                 continue;
             }
-            failure = "cannot be read: " + std::string(std::strerror(errno));
+            failure = fill(tr("cannot be read: %1$s"), std::strerror(errno));
             return false;
         }
         if (got == 0) {
@@ -133,9 +129,10 @@ FileText readSourceFile(const std::string& path, std::size_t limit) {
     // reading one byte past the limit catches a file that grew meanwhile.
     if (static_cast<std::size_t>(size) > limit ||
         (readUpTo(fd, limit + 1, text.bytes, text.failure) && text.bytes.size() > limit)) {
-        text.failure = "is " + megabytes(std::max<std::size_t>(size, text.bytes.size())) +
-                       ", far more than a bank of " + std::to_string(kBankCapacity) +
-                       " questions needs: is it the right file?";
+        const std::size_t bytes = std::max<std::size_t>(size, text.bytes.size());
+        text.failure = fill(tr("is %1$s MB, far more than a bank of %2$s questions needs: is it "
+                               "the right file?"),
+                            (bytes + (1 << 20) - 1) >> 20, kBankCapacity);
         text.bytes.clear();
     }
     ::close(fd);
@@ -155,12 +152,13 @@ StoredBank readStoredBank(const std::string& directory) {
     }
     const auto count = leadingNumber(text);
     if (!count) {
-        bank.failures.push_back(shownUtf8(countName) + ": holds no count (digits and a line end)");
+        bank.failures.push_back(
+            fill(tr("%1$s: holds no count (digits and a line end)"), shownUtf8(countName)));
         return bank;
     }
     if (*count < 1 || *count > kBankCapacity) {
-        bank.failures.push_back(shownUtf8(countName) + ": count " + std::to_string(*count) +
-                                " is outside 1 to " + std::to_string(kBankCapacity));
+        bank.failures.push_back(fill(tr("%1$s: count %2$s is outside 1 to %3$s"),
+                                     shownUtf8(countName), *count, kBankCapacity));
         return bank;
     }
     if (!readFile(bankName, static_cast<std::size_t>(*count) * kRecordSize, text, failure)) {
@@ -173,9 +171,10 @@ StoredBank readStoredBank(const std::string& directory) {
         bank.questions.push_back(decodeRecord(record));
     }
     if (bank.questions.size() < static_cast<std::size_t>(*count)) {
-        bank.failures.push_back(shownUtf8(bankName) + ": holds " +
-                                std::to_string(bank.questions.size()) + " whole records, " +
-                                shownUtf8(countName) + " says " + std::to_string(*count));
+        bank.failures.push_back(
+            fill(trn("%1$s: holds %2$s whole record, %3$s says %4$s",
+                     "%1$s: holds %2$s whole records, %3$s says %4$s", bank.questions.size()),
+                 shownUtf8(bankName), bank.questions.size(), shownUtf8(countName), *count));
         return bank;
     }
     // More than the count is what a bank mixed from two builds looks like.
@@ -183,15 +182,17 @@ StoredBank readStoredBank(const std::string& directory) {
     const auto size = fs::file_size(bankName, error);
     if (!error && size != static_cast<std::uintmax_t>(*count) * kRecordSize) {
         const std::uintmax_t part = size % kRecordSize;
-        const std::string records = std::to_string(size / kRecordSize);
+        const std::uintmax_t records = size / kRecordSize;
         bank.disagreements.push_back(
-            part == 0 ? fill(tr("%1$s: holds %2$s records, %3$s says %4$s: the count and the "
-                                "records disagree; build the bank again"),
-                             shownUtf8(bankName), records, shownUtf8(countName), *count)
-                      : fill(tr("%1$s: holds %2$s records and %3$s bytes, %4$s says %5$s: the "
+            part != 0 ? fill(tr("%1$s: holds %2$s records and %3$s bytes, %4$s says %5$s: the "
                                 "count and the records disagree; build the bank again"),
-                             shownUtf8(bankName), records, std::to_string(part),
-                             shownUtf8(countName), *count));
+                             shownUtf8(bankName), records, part, shownUtf8(countName), *count)
+                      : fill(trn("%1$s: holds %2$s record, %3$s says %4$s: the count and the "
+                                 "records disagree; build the bank again",
+                                 "%1$s: holds %2$s records, %3$s says %4$s: the count and the "
+                                 "records disagree; build the bank again",
+                                 static_cast<unsigned long>(records)),
+                             shownUtf8(bankName), records, shownUtf8(countName), *count));
     }
     readStoredOthers(directory, *count, bank);
     return bank;

@@ -49,38 +49,38 @@ bool isSmallLetter(char32_t c) {
 std::string insteadOfUnshowable(char32_t c) {
     switch (c) {
         case U'€':
-            return "write EUROS";
+            return tr("write EUROS");
         case U'“':
         case U'”':
         case U'„':
         case U'‟':
-            return "write \"";
+            return tr("write \"");
         case U'‘':
         case U'’':
         case U'‚':
         case U'‛':
-            return "write '";
+            return tr("write '");
         case U'–':
         case U'—':
         case U'‒':
         case U'―':
         case U'−':
-            return "write -";
+            return tr("write -");
         case U'…':
-            return "write ...";
+            return tr("write ...");
         case U'Œ':
         case U'œ':
-            return "write OE";
+            return tr("write OE");
         case U'Ĳ':
         case U'ĳ':
-            return "write IJ";
+            return tr("write IJ");
         case U'Þ':
         case U'þ':
-            return "write TH";
+            return tr("write TH");
         case U'×':
-            return "write X or POR";
+            return tr("write X or POR");
         default:
-            return "write it with other letters or leave it out";
+            return tr("write it with other letters or leave it out");
     }
 }
 
@@ -88,18 +88,18 @@ std::string insteadOfUnshowable(char32_t c) {
 std::string insteadOfUntypeable(char32_t c) {
     const char32_t letter = gameLetter(c);
     if (letter >= 'A' && letter <= 'Z') {
-        return "write " + utf8Of(letter);
+        return fill(tr("write %1$s"), utf8Of(letter));
     }
     if (letter == U'Ç') {
-        return "write C";
+        return tr("write C");
     }
     if (c == '-' || c == '_' || c == '/') {
-        return "write a blank instead";
+        return tr("write a blank instead");
     }
     if (c < 0x80 || c == U'¿' || c == U'¡' || c == U'«' || c == U'»' || c == U'º' || c == U'ª') {
-        return "leave it out";
+        return tr("leave it out");
     }
-    return "the players type only A to Z, Ñ, 0 to 9 and blanks";
+    return tr("the players type only A to Z, Ñ, 0 to 9 and blanks");
 }
 
 bool typeable(int code) {
@@ -117,47 +117,58 @@ bool editorKeeps(int code) {
 // shown is the character as the author sees it, code its code page 437 byte
 // as the game will judge it (-1: none), fromSource whether an author wrote
 // it in a source (where "@" is not yet "Ñ").
-std::string refusal(char32_t shown, int code, TextKind kind, bool fromSource) {
+// The sentence names the text as what.
+std::string refusal(char32_t shown, int code, TextKind kind, bool fromSource,
+                    const std::string& what) {
     const std::string quoted = '"' + utf8Of(shown) + '"';
     if (shown == '\t') {
-        return "has a tab, which the game cannot show: write a blank";
+        return fill(tr("%1$s has a tab, which the game cannot show: write a blank"), what);
     }
     if (shown == '\n' || shown == '\r') {  // a cell of a spreadsheet may hold one
-        return "has a line end, which the game cannot show: write a blank";
+        return fill(tr("%1$s has a line end, which the game cannot show: write a blank"), what);
     }
     if (isControl(shown)) {
-        return "has a control character (" + escapedCharacter(shown) + "): remove it";
+        return fill(tr("%1$s has a control character (%2$s): remove it"), what,
+                    escapedCharacter(shown));
     }
     if (code < 0) {
-        return "has " + quoted + ", which the game cannot show: " + insteadOfUnshowable(shown);
+        return fill(tr("%1$s has %2$s, which the game cannot show: %3$s"), what, quoted,
+                    insteadOfUnshowable(shown));
     }
     if (code < 32 || code == 127) {  // a PC glyph such as "•", which the game prints as a control
-        return "has " + quoted + ", which the game cannot show: leave it out";
+        return fill(tr("%1$s has %2$s, which the game cannot show: leave it out"), what, quoted);
     }
     if (code == 255) {
-        return "has a no-break space: write a plain blank";
+        return fill(tr("%1$s has a no-break space: write a plain blank"), what);
     }
     if (code == '|') {
-        return std::string("has \"|\", which the bank's text form uses between fields: ") +
-               (kind == TextKind::question ? "write \"/\" or leave it out" : "leave it out");
+        return fill(kind == TextKind::question
+                        ? tr("%1$s has \"|\", which the bank's text form uses between fields: "
+                             "write \"/\" or leave it out")
+                        : tr("%1$s has \"|\", which the bank's text form uses between fields: "
+                             "leave it out"),
+                    what);
     }
     if (fromSource && code == '@') {
-        return "has \"@\", which the game shows as \"Ñ\": write Ñ if that is meant, or leave it "
-               "out";
+        return fill(tr("%1$s has \"@\", which the game shows as \"Ñ\": write Ñ if that is meant, "
+                       "or leave it out"),
+                    what);
     }
     // Only a stored text can hold one: a source's letters are made capitals.
     if (kind == TextKind::question && !fromSource && isSmallLetter(shown) &&
         !(shown >= 'a' && shown <= 'z')) {
-        return "has " + quoted + ", which the game shows as a small letter: write " +
-               utf8Of(gameLetter(shown));
+        return fill(tr("%1$s has %2$s, which the game shows as a small letter: write %3$s"), what,
+                    quoted, utf8Of(gameLetter(shown)));
     }
     // A player could type a hyphen, but nobody guesses the punctuation of a
     // stored answer: those hold letters, figures and blanks only.
     if (kind == TextKind::answer && !typeable(code)) {
-        return "has " + quoted + ", which an answer may not hold: " + insteadOfUntypeable(shown);
+        return fill(tr("%1$s has %2$s, which an answer may not hold: %3$s"), what, quoted,
+                    insteadOfUntypeable(shown));
     }
     if (kind == TextKind::typed && !editorKeeps(code)) {
-        return "has " + quoted + ", which the players cannot type: " + insteadOfUntypeable(shown);
+        return fill(tr("%1$s has %2$s, which the players cannot type: %3$s"), what, quoted,
+                    insteadOfUntypeable(shown));
     }
     return {};
 }
@@ -243,9 +254,9 @@ std::string convertSourceText(std::string_view utf8, TextKind kind, const std::s
         const TextChar c = characterAt(utf8, at);
         if (c.length == 0) {
             if (!toldBroken) {
-                problems.push_back(what + " has bytes that are not UTF-8 (" +
-                                   escapedByte(static_cast<std::uint8_t>(utf8[at])) +
-                                   "): save the file as UTF-8");
+                problems.push_back(
+                    fill(tr("%1$s has bytes that are not UTF-8 (%2$s): save the file as UTF-8"),
+                         what, escapedByte(static_cast<std::uint8_t>(utf8[at]))));
                 toldBroken = true;
             }
             ++at;
@@ -254,12 +265,12 @@ std::string convertSourceText(std::string_view utf8, TextKind kind, const std::s
         at += c.length;
         const char32_t letter = gameLetter(c.code);
         const int code = letter < 0x80 ? static_cast<int>(letter) : unicodeToCp437(letter);
-        const std::string why = refusal(c.code, code, kind, true);
+        std::string why = refusal(c.code, code, kind, true, what);
         if (why.empty()) {
             out += static_cast<char>(code);
         } else if (told.find(c.code) == std::u32string::npos) {
             told += c.code;
-            problems.push_back(what + " " + why);
+            problems.push_back(std::move(why));
         }
     }
     return out;
@@ -268,18 +279,18 @@ std::string convertSourceText(std::string_view utf8, TextKind kind, const std::s
 void checkGameText(std::string_view text, TextKind kind, const std::string& what,
                    std::size_t longest, std::vector<std::string>& problems) {
     if (text.empty()) {
-        problems.push_back("the " + what + " is empty");
+        problems.push_back(fill(tr("the %1$s is empty"), what));
         return;
     }
     if (text.size() > longest) {
-        problems.push_back(what + " is " + std::to_string(text.size()) +
-                           " characters long: shorten it to " + std::to_string(longest));
+        problems.push_back(fill(tr("%1$s is %2$s characters long: shorten it to %3$s"), what,
+                                text.size(), longest));
     }
     if (text.front() == ' ') {
-        problems.push_back(what + " begins with a blank: remove it");
+        problems.push_back(fill(tr("%1$s begins with a blank: remove it"), what));
     }
     if (text.back() == ' ') {
-        problems.push_back(what + " ends with a blank: remove it");
+        problems.push_back(fill(tr("%1$s ends with a blank: remove it"), what));
     }
     if (kind == TextKind::question && text.size() <= longest) {
         if (std::string why = questionAreaProblem(text); !why.empty()) {
@@ -301,9 +312,9 @@ void checkGameText(std::string_view text, TextKind kind, const std::string& what
             judged = kEnye;
         }
         const char32_t shown = code < 32 || code == 127 ? char32_t(code) : cp437ToUnicode(code);
-        const std::string why = refusal(shown, judged, kind, false);
+        std::string why = refusal(shown, judged, kind, false, what);
         if (!why.empty()) {
-            problems.push_back(what + " " + why);
+            problems.push_back(std::move(why));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include "i18n/messages.h"
 #include "questions/format/files.h"
 #include "questions/format/source.h"
 #include "questions/format/text.h"
@@ -17,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    R"(usage: quizroom-bank build [--topic NAME[,NAME...]] SOURCE DIR
+    mark(R"(usage: quizroom-bank build [--topic NAME[,NAME...]] SOURCE DIR
                                    write DIR/NUMMAX, DIR/PREGUNTA and DIR/OTRAS
                                    from SOURCE
                                    (only the questions of the topics named)
@@ -28,9 +29,9 @@ constexpr const char* kUsage =
        quizroom-bank topics SOURCE list the topics of SOURCE and their questions
        quizroom-bank dump DIR      print the bank in DIR as a source
        quizroom-bank --help        show this text and the source format
-)";
+)");
 
-constexpr const char* kFormat = R"text(
+constexpr const char* kFormat = mark(R"text(
 A source is a text with one question a line, in UTF-8 (a file that is not
 is read as Windows-1252, with a note); LF, CR LF or CR line ends:
 
@@ -77,10 +78,10 @@ nothing or in full; with --strict all but the article make the exit status
 writes a bank back as a source, other answers included, and build of a dump
 gives the same files again. Problems go to
 the error output and make the exit status 1; a wrong command line gives 2.
-)text";
+)text");
 
 int usageError(std::ostream& err, const std::string& why) {
-    err << "quizroom-bank: " << why << "\n" << kUsage;
+    err << "quizroom-bank: " << why << "\n" << tr(kUsage);
     return 2;
 }
 
@@ -97,7 +98,7 @@ bool addTopics(const std::string& names, std::vector<std::string>& topics, std::
         const std::string name = names.substr(from, comma - from);
         const std::size_t first = name.find_first_not_of(' ');
         if (first == std::string::npos) {
-            error = "--topic needs a topic's name between the commas";
+            error = tr("--topic needs a topic's name between the commas");
             return false;
         }
         topics.push_back(name.substr(first, name.find_last_not_of(' ') - first + 1));
@@ -126,22 +127,18 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& argument
             }
         } else if (argument == "--topic") {
             if (++i == arguments.size()) {
-                error = "--topic needs a topic's name";
+                error = tr("--topic needs a topic's name");
                 return std::nullopt;
             }
             if (!addTopics(arguments[i], parsed.topics, error)) {
                 return std::nullopt;
             }
         } else {
-            error = "unknown option \"" + shownUtf8(argument) + "\"";
+            error = fill(tr("unknown option \"%1$s\""), shownUtf8(argument));
             return std::nullopt;
         }
     }
     return parsed;
-}
-
-std::string plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 std::string where(const std::string& path, long line) {
@@ -156,7 +153,7 @@ std::optional<SourceBank> readSource(const std::string& path, std::ostream& err)
         return std::nullopt;
     }
     if (file.bytes.empty()) {
-        err << shownUtf8(path) << ": is empty: it has no questions\n";
+        err << shownUtf8(path) << ": " << tr("is empty: it has no questions") << "\n";
         return std::nullopt;
     }
     SourceBank bank = parseBankSource(file.bytes, sourceFormOf(path));
@@ -177,7 +174,7 @@ std::vector<Warning> tellWarnings(const std::vector<SourceQuestion>& questions, 
     for (std::size_t i = 0; i < questions.size(); ++i) {
         const SourceQuestion& q = questions[i];
         for (const FairnessWarning& w : fairnessWarnings(q.question, q.others, q.nearMisses)) {
-            err << place(i) << "warning: " << w.message << "\n";
+            err << place(i) << fill(tr("warning: %1$s"), w.message) << "\n";
             kinds.push_back(w.kind);
         }
     }
@@ -197,21 +194,28 @@ int checkVerdict(const Findings& found, bool strict, std::ostream& out, std::ost
     const std::string& name = found.name;
     const std::size_t problems = found.problems;
     const std::vector<Warning>& warnings = found.warnings;
-    const std::string warned = warnings.empty()
-                                   ? ""
-                                   : "; " + plural(warnings.size(), "warning", "warnings") + ": " +
-                                         warningSummary(warnings);
+    const std::string warned =
+        warnings.empty()
+            ? ""
+            : fill(trn("; %1$s warning: %2$s", "; %1$s warnings: %2$s", warnings.size()),
+                   warnings.size(), warningSummary(warnings));
     if (problems > 0) {
-        err << shownUtf8(name) << ": " << plural(problems, "problem", "problems") << warned << "\n";
+        err << shownUtf8(name) << ": "
+            << fill(trn("%1$s problem", "%1$s problems", problems), problems) << warned << "\n";
         return 1;
     }
-    out << shownUtf8(name) << ": " << plural(found.questions, "question", "questions")
-        << ", all fit to play" << warned << "\n";
+    out << shownUtf8(name) << ": "
+        << fill(trn("%1$s question, all fit to play", "%1$s questions, all fit to play",
+                    found.questions),
+                found.questions)
+        << warned << "\n";
     const auto refused = std::count_if(warnings.begin(), warnings.end(), refusedWhenStrict);
     if (strict && refused > 0) {
-        err << shownUtf8(name) << ": --strict: "
-            << plural(static_cast<std::size_t>(refused), "warning needs", "warnings need")
-            << " fixing\n";
+        err << shownUtf8(name) << ": "
+            << fill(trn("--strict: %1$s warning needs fixing",
+                        "--strict: %1$s warnings need fixing", static_cast<unsigned long>(refused)),
+                    refused)
+            << "\n";
         return 1;
     }
     return 0;
@@ -255,7 +259,7 @@ int checkStored(const std::string& directory, bool strict, std::ostream& out, st
     const StoredBank bank = readStoredBank(directory);
     const std::string records = (fs::path(directory) / "PREGUNTA").string();
     auto place = [&](std::size_t i) {
-        return shownUtf8(records) + ": record " + std::to_string(i + 1) + ": ";
+        return fill(tr("%1$s: record %2$s: "), shownUtf8(records), i + 1);
     };
     std::size_t problems = 0;
     for (const auto* list : {&bank.failures, &bank.disagreements}) {
@@ -299,10 +303,13 @@ std::optional<std::vector<SourceQuestion>> ofTopics(const SourceBank& bank,
             for (const std::string& t : bank.topics) {
                 known += (known.empty() ? "" : ", ") + t;
             }
-            err << shownUtf8(path) << ": has no topic \"" << shownUtf8(name) << "\": "
-                << (known.empty() ? "it names none; start each topic with a line such as "
-                                    "\"# HISTORIA\""
-                                  : "its topics are " + known)
+            err << shownUtf8(path) << ": "
+                << (known.empty()
+                        ? fill(tr("has no topic \"%1$s\": it names none; start each topic with a "
+                                  "line such as \"# HISTORIA\""),
+                               shownUtf8(name))
+                        : fill(tr("has no topic \"%1$s\": its topics are %2$s"), shownUtf8(name),
+                               known))
                 << "\n";
             return std::nullopt;
         }
@@ -323,8 +330,11 @@ int build(const std::string& path, const std::string& directory,
         return 1;
     }
     if (!bank->problems.empty()) {
-        err << shownUtf8(path) << ": " << plural(bank->problems.size(), "problem", "problems")
-            << ", no bank written\n";
+        err << shownUtf8(path) << ": "
+            << fill(trn("%1$s problem, no bank written", "%1$s problems, no bank written",
+                        bank->problems.size()),
+                    bank->problems.size())
+            << "\n";
         return 1;
     }
     std::optional<std::vector<SourceQuestion>> chosen = bank->questions;
@@ -334,7 +344,8 @@ int build(const std::string& path, const std::string& directory,
             return 1;
         }
         if (chosen->empty()) {
-            err << shownUtf8(path) << ": those topics hold no questions, no bank written\n";
+            err << shownUtf8(path) << ": " << tr("those topics hold no questions, no bank written")
+                << "\n";
             return 1;
         }
     }
@@ -345,9 +356,12 @@ int build(const std::string& path, const std::string& directory,
         }
     }
     if (!warnings.empty()) {
-        err << shownUtf8(path) << ": " << plural(warnings.size(), "warning", "warnings") << " ("
-            << warningSummary(warnings) << "): quizroom-bank check " << shownUtf8(path)
-            << " tells them\n";
+        err << shownUtf8(path) << ": "
+            << fill(trn("%1$s warning (%2$s): quizroom-bank check %3$s tells them",
+                        "%1$s warnings (%2$s): quizroom-bank check %3$s tells them",
+                        warnings.size()),
+                    warnings.size(), warningSummary(warnings), shownUtf8(path))
+            << "\n";
     }
     if (!recovered(directory, err)) {
         return 1;
@@ -363,8 +377,10 @@ int build(const std::string& path, const std::string& directory,
         err << failure << "\n";
         return 1;
     }
-    out << shownUtf8(directory) << ": " << plural(chosen->size(), "question", "questions")
-        << " written\n";
+    out << shownUtf8(directory) << ": "
+        << fill(trn("%1$s question written", "%1$s questions written", chosen->size()),
+                chosen->size())
+        << "\n";
     return 0;
 }
 
@@ -391,9 +407,9 @@ int listTopics(const std::string& path, std::ostream& out, std::ostream& err) {
         ++(found == rows.end() ? untopical : found->second);
     }
     if (untopical > 0) {
-        rows.emplace(rows.begin(), "(no topic)", untopical);
+        rows.emplace(rows.begin(), tr("(no topic)"), untopical);
     }
-    rows.emplace_back("total", bank->questions.size());
+    rows.emplace_back(tr("total"), bank->questions.size());
     std::size_t width = 0;
     for (const auto& row : rows) {
         width = std::max(width, widthOf(row.first));
@@ -421,8 +437,9 @@ int dump(const std::string& directory, std::ostream& out, std::ostream& err) {
     }
     for (std::size_t i = 0; i < bank.questions.size(); ++i) {
         if (const auto problem = sourceLineProblem(bank.questions[i])) {
-            err << shownUtf8((fs::path(directory) / "PREGUNTA").string()) << ": record " << i + 1
-                << ": " << *problem << "\n";
+            err << fill(tr("%1$s: record %2$s: "),
+                        shownUtf8((fs::path(directory) / "PREGUNTA").string()), i + 1)
+                << *problem << "\n";
             status = 1;
         }
         out << sourceLine(bank.questions[i], othersOf(bank, i));
@@ -434,11 +451,11 @@ int dump(const std::string& directory, std::ostream& out, std::ostream& err) {
 
 int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
     if (arguments.empty()) {
-        return usageError(err, "no command given");
+        return usageError(err, tr("no command given"));
     }
     const std::string& command = arguments[0];
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage << kFormat;
+        out << tr(kUsage) << tr(kFormat);
         return 0;
     }
     std::string error;
@@ -450,22 +467,22 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
     const bool known =
         command == "build" || command == "check" || command == "topics" || command == "dump";
     if (!known) {
-        return usageError(err, "unknown command \"" + shownUtf8(command) + "\"");
+        return usageError(err, fill(tr("unknown command \"%1$s\""), shownUtf8(command)));
     }
     if (parsed->strict && command != "check") {
-        return usageError(err, "--strict belongs to check");
+        return usageError(err, tr("--strict belongs to check"));
     }
     if (!parsed->topics.empty() && command != "build") {
-        return usageError(err, "--topic belongs to build");
+        return usageError(err, tr("--topic belongs to build"));
     }
     if (command == "build") {
         return operands.size() == 2 ? build(operands[0], operands[1], parsed->topics, out, err)
-                                    : usageError(err, "build needs SOURCE and DIR");
+                                    : usageError(err, tr("build needs SOURCE and DIR"));
     }
     if (operands.size() != 1) {
-        return usageError(err, command + (command == "check"    ? " needs SOURCE or DIR"
-                                          : command == "topics" ? " needs SOURCE"
-                                                                : " needs DIR"));
+        return usageError(err, command == "check"    ? tr("check needs SOURCE or DIR")
+                               : command == "topics" ? tr("topics needs SOURCE")
+                                                     : tr("dump needs DIR"));
     }
     const std::string& target = operands[0];
     if (command == "check") {

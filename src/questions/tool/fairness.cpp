@@ -50,11 +50,6 @@ std::string shown(const std::string& cp437Text) {
     return shownCp437(cp437Text);
 }
 
-// What the judging gives a player who types this: a warning's ending.
-std::string scores(Verdict verdict) {
-    return verdict == Verdict::wrong ? "scores nothing" : "scores only half";
-}
-
 }  // namespace
 
 bool refusedWhenStrict(Warning kind) {
@@ -70,17 +65,18 @@ std::vector<FairnessWarning> fairnessWarnings(const BankQuestion& q,
     if (std::any_of(answer.begin(), answer.end(), isDigit) &&
         question.find(kFiguresHint) == std::string::npos) {
         warnings.push_back({Warning::figuresUnsaid,
-                            "the answer " + shown(answer) +
-                                " is in figures, but the question does not say \"(EN CIFRAS)\": "
-                                "end it so, or a player who writes the number in words scores "
-                                "nothing"});
+                            fill(tr("the answer %1$s is in figures, but the question does not "
+                                    "say \"(EN CIFRAS)\": end it so, or a player who writes the "
+                                    "number in words scores nothing"),
+                                 shown(answer))});
     }
     if (const std::string number = numberWithDot(question); !number.empty()) {
         std::string plain = number;
         plain.erase(std::remove(plain.begin(), plain.end(), '.'), plain.end());
-        warnings.push_back({Warning::thousandsDot, "the question writes " + number +
-                                                       " with a thousands dot: write " + plain +
-                                                       ", as the players type numbers"});
+        warnings.push_back({Warning::thousandsDot,
+                            fill(tr("the question writes %1$s with a thousands dot: write %2$s, "
+                                    "as the players type numbers"),
+                                 number, plain)});
     }
     const Accepted accepted{answer, others};
     for (std::string_view article : {"EL ", "LA ", "LOS ", "LAS ", "UN ", "UNA "}) {
@@ -90,13 +86,17 @@ std::vector<FairnessWarning> fairnessWarnings(const BankQuestion& q,
             if (verdict == Verdict::correct) {
                 continue;  // the name without its article is an other right answer
             }
+            const char* pattern =
+                verdict == Verdict::wrong
+                    ? tr("the answer %1$s begins with the article %2$s: a player who types %3$s "
+                         "scores nothing; put the article in the question, unless it belongs to "
+                         "the name (EL GRECO)")
+                    : tr("the answer %1$s begins with the article %2$s: a player who types %3$s "
+                         "scores only half; put the article in the question, unless it belongs "
+                         "to the name (EL GRECO)");
             warnings.push_back(
                 {Warning::leadingArticle,
-                 "the answer " + shown(answer) + " begins with the article " +
-                     std::string(article.substr(0, article.size() - 1)) + ": a player who types " +
-                     shown(rest) + " " + scores(verdict) +
-                     "; put the article in the question, unless it belongs to the name (EL "
-                     "GRECO)"});
+                 fill(pattern, shown(answer), article.substr(0, article.size() - 1), shown(rest))});
         }
     }
     for (auto other = others.begin(); other != others.end(); ++other) {
@@ -105,8 +105,8 @@ std::vector<FairnessWarning> fairnessWarnings(const BankQuestion& q,
             warnings.push_back(
                 {Warning::otherRepeated,
                  fill(isAnswer ? tr("the other answer %1$s repeats the answer: leave it out")
-                               : tr("the other answer %1$s repeats an earlier other answer: "
-                                    "leave it out"),
+                               : tr("the other answer %1$s repeats an earlier other answer: leave "
+                                    "it out"),
                       shown(*other))});
         }
     }
@@ -133,26 +133,27 @@ std::vector<FairnessWarning> fairnessWarnings(const BankQuestion& q,
 std::string warningSummary(const std::vector<Warning>& kinds) {
     struct Kind {
         Warning kind;
-        const char* one;
-        const char* many;
+        CountedText text;
     };
     static constexpr std::array<Kind, 6> kKinds = {{
-        {Warning::figuresUnsaid, "answer in figures without (EN CIFRAS)",
-         "answers in figures without (EN CIFRAS)"},
-        {Warning::thousandsDot, "number with a thousands dot", "numbers with a thousands dot"},
-        {Warning::leadingArticle, "answer that begins with an article",
-         "answers that begin with an article"},
-        {Warning::otherRepeated, "other answer repeated", "other answers repeated"},
-        {Warning::nearMissScoresNothing, "near miss that scores nothing",
-         "near misses that score nothing"},
-        {Warning::nearMissScoresInFull, "near miss that scores in full",
-         "near misses that score in full"},
+        {Warning::figuresUnsaid, markCounted("%1$s answer in figures without (EN CIFRAS)",
+                                             "%1$s answers in figures without (EN CIFRAS)")},
+        {Warning::thousandsDot,
+         markCounted("%1$s number with a thousands dot", "%1$s numbers with a thousands dot")},
+        {Warning::leadingArticle, markCounted("%1$s answer that begins with an article",
+                                              "%1$s answers that begin with an article")},
+        {Warning::otherRepeated,
+         markCounted("%1$s other answer repeated", "%1$s other answers repeated")},
+        {Warning::nearMissScoresNothing,
+         markCounted("%1$s near miss that scores nothing", "%1$s near misses that score nothing")},
+        {Warning::nearMissScoresInFull,
+         markCounted("%1$s near miss that scores in full", "%1$s near misses that score in full")},
     }};
     std::string out;
     for (const Kind& k : kKinds) {
-        const auto n = std::count(kinds.begin(), kinds.end(), k.kind);
+        const auto n = static_cast<unsigned long>(std::count(kinds.begin(), kinds.end(), k.kind));
         if (n > 0) {
-            out += (out.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? k.one : k.many);
+            out += (out.empty() ? "" : ", ") + fill(trn(k.text.one, k.text.many, n), n);
         }
     }
     return out;
