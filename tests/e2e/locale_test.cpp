@@ -136,6 +136,90 @@ TEST_F(Locale, TheGamesMessagesInTheUsersLanguage) {
     }
 }
 
+struct ToolCase {
+    std::string what;
+    std::vector<std::string> arguments;  // after the program; @ stands for the work directory
+    int status;
+    std::string spanish;  // in what the tool writes on its error output, or else its output
+    std::string english;
+};
+
+TEST_F(Locale, TheBankToolsMessagesInTheUsersLanguage) {
+    TempDir work;
+    std::ofstream(work.path() + "good.txt") << "# HISTORIA\n"
+                                               "0|¿QUIEN PINTO LAS MENINAS?|VELAZQUEZ\n"
+                                               "0|¿EN QUE AÑO LLEGO COLON A AMERICA?|1492\n";
+    std::ofstream(work.path() + "bad.txt") << "0|UNA PREGUNTA CON\tTABULADOR|RESPUESTA\n"
+                                              "0|¿CAPITAL DE FRANCIA?|LA PARIS\n"
+                                              "0|¿CAPITAL DE FRANCIA?|PARIS\n"
+                                              "0|UNA PREGUNTA SIN RESPUESTA|\n";
+    std::ofstream(work.path() + "bad.csv") << "PREGUNTA;RESPUESTA;OTRA\n"
+                                              "¿Con qué respiran los peces?;branquias;branquias\n"
+                                              "¿Capital de Italia?;roma€\n";
+    ASSERT_TRUE(buildBank(work.path() + "good.txt", work.path() + "bank"));
+    std::ofstream(work.path() + "bank/NUMMAX") << "3\n";
+    const std::vector<ToolCase> cases = {
+        {"no command",
+         {},
+         2,
+         "quizroom-bank: no se ha dado ninguna orden",
+         "quizroom-bank: no command given"},
+        {"help", {"--help"}, 0, "uso: quizroom-bank build", "usage: quizroom-bank build"},
+        {"an unknown command", {"play"}, 2, "orden desconocida", "unknown command"},
+        {"a file that is not there",
+         {"check", "@none.txt"},
+         1,
+         "no se puede abrir: ",
+         "cannot be opened: "},
+        {"a good source",
+         {"check", "@good.txt"},
+         0,
+         "2 preguntas, todas listas para jugar",
+         "2 questions, all fit to play"},
+        {"a source with problems",
+         {"check", "@bad.txt"},
+         1,
+         "1 respuesta que empieza por un artículo",
+         "1 answer that begins with an article"},
+        {"its build",
+         {"build", "@bad.txt", "@out"},
+         1,
+         "problemas, no se ha escrito ningún banco",
+         "problems, no bank written"},
+        {"a spreadsheet with problems", {"check", "@bad.csv"}, 1, "quítela", "leave it out"},
+        {"a topic it lacks",
+         {"build", "--topic", "ciencia", "@good.txt", "@out"},
+         1,
+         "no tiene el tema \"ciencia\": sus temas son HISTORIA",
+         "has no topic \"ciencia\": its topics are HISTORIA"},
+        {"a bank whose count is too large",
+         {"check", "@bank"},
+         1,
+         "contiene 2 registros completos",
+         "holds 2 whole records"},
+    };
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> command = {kBankTool};
+        for (const std::string& argument : c.arguments) {
+            command.push_back(argument[0] == '@' ? work.path() + argument.substr(1) : argument);
+        }
+        const Outcome spanish = runApart(underLocale(kSpanish, command), "");
+        const Outcome english = runApart(underLocale(kPlain, command), "");
+        EXPECT_EQ(spanish.status, c.status) << spanish.err;
+        EXPECT_EQ(english.status, c.status) << english.err;
+        EXPECT_NE((spanish.err + spanish.out).find(c.spanish), std::string::npos)
+            << spanish.err << spanish.out;
+        EXPECT_NE((english.err + english.out).find(c.english), std::string::npos)
+            << english.err << english.out;
+        EXPECT_TRUE(allTranslated(spanish.err, english.err)) << spanish.err;
+        // Output that is not the bank itself is told in the user's language too.
+        if (c.arguments.empty() || c.arguments[0] != "topics") {
+            EXPECT_TRUE(allTranslated(spanish.out, english.out)) << spanish.out;
+        }
+    }
+}
+
 TEST_F(Locale, LcMessagesAloneGivesSpanishMessagesAndLcAllOverridesIt) {
     const std::vector<std::vector<std::string>> spanish = {
         {"LC_MESSAGES=es_ES.UTF-8", "LANG=C.UTF-8"}, {"LC_ALL=es_ES.UTF-8", "LANG=C.UTF-8"}};
