@@ -18,7 +18,7 @@ foreach(file share/locale/es/LC_MESSAGES/quizroom.mo share/man/es/man6/quizroom.
         message(FATAL_ERROR "the install left out ${file}")
     endif()
 endforeach()
-foreach(program quizroom)
+foreach(program quizroom quizroom-bank)
     execute_process(COMMAND env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG=es_ES.UTF-8
                             ${WORK}/bin/${program} --help
                     OUTPUT_VARIABLE help ERROR_VARIABLE help)
