@@ -324,5 +324,24 @@ TEST_F(LocaleOnTerminal, AnUnwritableAudioFileIsToldInSpanish) {
     EXPECT_TRUE(endedRestored(tmux, 2));
 }
 
+// The note told after the game, in Spanish, once the terminal is the shell's.
+TEST_F(LocaleOnTerminal, NoSoundDeviceIsToldInSpanishWhenTheGameIsOver) {
+    std::vector<std::string> locale = kSpanish;
+    locale.push_back("SDL_AUDIODRIVER=no-such-driver");
+    TmuxSession tmux(underLocale(locale, gameUnderShell({})));
+    ASSERT_TRUE(showsSomewhere(tmux, "P R E S E N T A", kTitleWait));
+    tmux.sendKeys({"C-c"});
+    ASSERT_TRUE(endedRestored(tmux, 130));
+    std::string screen;
+    for (const std::string& row : tmux.capture()) {
+        screen += row;
+    }
+    EXPECT_NE(screen.find("quizroom: no se encontró ningún dispositivo de sonido ("),
+              std::string::npos)
+        << tmux.dump();
+    EXPECT_NE(screen.find("así que el juego ha estado en silencio"), std::string::npos)
+        << tmux.dump();
+}
+
 }  // namespace
 }  // namespace qr::e2e
