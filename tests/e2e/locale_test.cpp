@@ -195,7 +195,7 @@ TEST_F(Locale, TheBankToolsMessagesInTheUsersLanguage) {
         {"a bank whose count is too large",
          {"check", "@bank"},
          1,
-         "contiene 2 registros completos",
+         "tiene 2 registros completos",
          "holds 2 whole records"},
     };
     for (const ToolCase& c : cases) {
