@@ -16,8 +16,15 @@
 namespace qr {
 namespace {
 
+// The texts of a question as its problems name them ("the answer is
+// empty"); TRANSLATORS: in Spanish with their article ("la respuesta").
+constexpr const char* kQuestionWord = mark("question");
+constexpr const char* kAnswerWord = mark("answer");
+constexpr const char* kOtherWord = mark("other answer");
+constexpr const char* kNearMissWord = mark("near miss");
+
 constexpr const char* kFlagHint =
-    "write 0 for a normal question, 1 to 9 for one that needs paper and pencil";
+    mark("write 0 for a normal question, 1 to 9 for one that needs paper and pencil");
 
 // One question's fields as written.
 struct WrittenQuestion {
@@ -171,28 +178,29 @@ class SourceReader {
         const std::string_view flag = written.flag;
         const bool flagIsDigit = flag.size() == 1 && flag[0] >= '0' && flag[0] <= '9';
         if (flag.empty()) {
-            problems.push_back(std::string("the flag is empty: ") + kFlagHint);
+            problems.push_back(fill(tr("the flag is empty: %1$s"), tr(kFlagHint)));
         } else if (!flagIsDigit) {
-            problems.push_back("the flag must be one digit, not \"" + shownUtf8(flag) +
-                               "\": " + kFlagHint);
+            problems.push_back(fill(tr("the flag must be one digit, not \"%1$s\": %2$s"),
+                                    shownUtf8(flag), tr(kFlagHint)));
         }
         SourceQuestion q;
         q.question.flag = flagIsDigit ? flag[0] : '0';
-        q.question.question =
-            text(written.question, TextKind::question, "question", kQuestionTextSize, problems);
+        q.question.question = text(written.question, TextKind::question, tr(kQuestionWord),
+                                   kQuestionTextSize, problems);
         q.question.answer =
-            text(written.answer, TextKind::answer, "answer", kAnswerFieldSize, problems);
+            text(written.answer, TextKind::answer, tr(kAnswerWord), kAnswerFieldSize, problems);
         for (const std::string& other : written.others) {
             if (!other.empty() && other.front() == '~') {
-                addForm(std::string_view(other).substr(1), "near miss", q.nearMisses, problems);
+                addForm(std::string_view(other).substr(1), tr(kNearMissWord), q.nearMisses,
+                        problems);
             } else {
-                addForm(other, "other answer", q.others, problems);
+                addForm(other, tr(kOtherWord), q.others, problems);
             }
         }
         for (const std::string& nearMiss : written.nearMisses) {
             const bool marked = !nearMiss.empty() && nearMiss.front() == '~';
-            addForm(std::string_view(nearMiss).substr(marked ? 1 : 0), "near miss", q.nearMisses,
-                    problems);
+            addForm(std::string_view(nearMiss).substr(marked ? 1 : 0), tr(kNearMissWord),
+                    q.nearMisses, problems);
         }
         if (q.others.size() > kMostOtherForms) {
             problems.push_back(
@@ -225,8 +233,9 @@ class SourceReader {
             return;  // an empty cell, or "|" at the end of a line
         }
         const std::size_t before = problems.size();
-        std::string typed = text(written, TextKind::typed, what + " \"" + shownUtf8(written) + "\"",
-                                 kAnswerFieldSize, problems);
+        std::string typed =
+            text(written, TextKind::typed, fill(tr("%1$s \"%2$s\""), what, shownUtf8(written)),
+                 kAnswerFieldSize, problems);
         if (problems.size() == before) {  // judging what no player can type tells nothing
             forms.push_back(std::move(typed));
         }
@@ -273,10 +282,14 @@ void readText(std::string_view text, SourceReader& reader) {
             from = bar + 1;
         }
         if (fields.size() < 3) {
-            reader.fail(number, "expected FLAG|QUESTION|ANSWER, found " +
-                                    std::to_string(fields.size()) +
-                                    (fields.size() == 1 ? " field" : " fields") +
-                                    ": separate the flag, the question and the answer with \"|\"");
+            reader.fail(number, fill(trn("expected FLAG|QUESTION|ANSWER, found %1$s field: "
+                                         "separate the flag, the question and the answer with "
+                                         "\"|\"",
+                                         "expected FLAG|QUESTION|ANSWER, found %1$s fields: "
+                                         "separate the flag, the question and the answer with "
+                                         "\"|\"",
+                                         fields.size()),
+                                     fields.size()));
             continue;
         }
         reader.add(
@@ -317,9 +330,9 @@ std::optional<Column> columnNamed(std::string_view field) {
     return found == names.end() ? std::nullopt : std::optional(found->second);
 }
 
-constexpr const char* kColumnNames =
+constexpr const char* kColumnNames = mark(
     "name the columns QUESTION and ANSWER, and as needed FLAG, OTHER, CLOSE and TOPIC (or "
-    "PREGUNTA, RESPUESTA, BANDERA, OTRA, CASI and TEMA)";
+    "PREGUNTA, RESPUESTA, BANDERA, OTRA, CASI and TEMA)");
 
 // The layout a header row gives, or why it cannot; nothing when the row is
 // not a header but the first question.
@@ -333,35 +346,34 @@ std::optional<Layout> headerLayout(const std::vector<std::string>& fields, std::
         return std::nullopt;
     }
     Layout layout;
-    layout.describe = "the header names";
-    const char* separator = " ";
+    std::string names;  // as the header writes them
     for (const std::string& field : fields) {
         const auto column = columnNamed(field);
         if (!column && !trimmed(field).empty()) {
-            problem = "the header names a column \"" + shownUtf8(field) +
-                      "\" the tool does not know: " + kColumnNames;
+            problem = fill(tr("the header names a column \"%1$s\" the tool does not know: %2$s"),
+                           shownUtf8(field), tr(kColumnNames));
             return std::nullopt;
         }
         const Column kind = column.value_or(Column::unused);
         if (kind != Column::other && kind != Column::nearMiss && kind != Column::unused &&
             std::count(layout.columns.begin(), layout.columns.end(), kind) > 0) {
-            problem =
-                "the header names \"" + shownUtf8(trimmed(field)) + "\" twice: " + kColumnNames;
+            problem = fill(tr("the header names \"%1$s\" twice: %2$s"), shownUtf8(trimmed(field)),
+                           tr(kColumnNames));
             return std::nullopt;
         }
         layout.columns.push_back(kind);
         if (!trimmed(field).empty()) {
-            layout.describe += separator + std::string(trimmed(field));
-            separator = ", ";
+            names += (names.empty() ? "" : ", ") + std::string(trimmed(field));
         }
     }
     for (const auto& [kind, name] :
          {std::pair{Column::question, "QUESTION"}, std::pair{Column::answer, "ANSWER"}}) {
         if (std::count(layout.columns.begin(), layout.columns.end(), kind) == 0) {
-            problem = std::string("the header has no ") + name + " column: " + kColumnNames;
+            problem = fill(tr("the header has no %1$s column: %2$s"), name, tr(kColumnNames));
             return std::nullopt;
         }
     }
+    layout.describe = fill(tr("the header names %1$s"), names);
     return layout;
 }
 
@@ -370,7 +382,7 @@ Layout unnamedLayout(std::size_t fields) {
     if (fields == 2) {
         return {{Column::question, Column::answer},
                 false,
-                "the first question has two (question and answer)"};
+                tr("the first question has two (question and answer)")};
     }
     return {{Column::flag, Column::question, Column::answer}, true, ""};
 }
@@ -422,8 +434,8 @@ void readQuestionRow(const SheetRow& row, std::size_t filled, std::optional<Layo
     if (filled < 2) {
         if (row.fields.size() == 1) {  // not a cell beside it, even an empty one
             reader.fail(row.line,
-                        "has one field only: write the flag, the question and the answer in "
-                        "three columns, or the question and the answer in two");
+                        tr("has one field only: write the flag, the question and the answer in "
+                           "three columns, or the question and the answer in two"));
         } else {  // a question with its answer left empty
             reader.add(rowQuestion(row, layout ? *layout : unnamedLayout(2)));
         }
@@ -433,9 +445,10 @@ void readQuestionRow(const SheetRow& row, std::size_t filled, std::optional<Layo
         layout = unnamedLayout(filled);
     }
     if (!layout->othersAfter && filled > layout->columns.size()) {
-        reader.fail(row.line, "has " + std::to_string(filled) + " fields, but " + layout->describe +
-                                  ": give every row the same columns, and name a column "
-                                  "OTHER in a header row for other right answers");
+        reader.fail(row.line, fill(tr("has %1$s fields, but %2$s: give every row the same "
+                                      "columns, and name a column OTHER in a header row for other "
+                                      "right answers"),
+                                   filled, layout->describe));
         return;
     }
     reader.add(rowQuestion(row, *layout));
@@ -497,19 +510,20 @@ void finishBank(SourceBank& bank, SourceText&& decoded, bool text) {
     for (const SourceQuestion& q : bank.questions) {
         lines.push_back(q.line);
     }
-    for (BankProblem& repeat : repeatedQuestions(bankQuestions(bank.questions), lines, "line")) {
+    for (BankProblem& repeat : repeatedQuestions(bankQuestions(bank.questions), lines,
+                                                 mark("question repeats line %1$s: \"%2$s\""))) {
         bank.problems.push_back(std::move(repeat));
     }
     if (bank.questions.empty() && bank.problems.empty()) {
         bank.problems.push_back(
-            {0, text ? "has no questions: write one a line, as FLAG|QUESTION|ANSWER"
-                     : "has no questions: write one a row, with its flag, question and answer"});
+            {0, text ? tr("has no questions: write one a line, as FLAG|QUESTION|ANSWER")
+                     : tr("has no questions: write one a row, with its flag, question and "
+                          "answer")});
     }
     if (bank.questions.size() > static_cast<std::size_t>(kBankCapacity)) {
-        bank.problems.push_back({0, std::to_string(bank.questions.size()) +
-                                        " questions, more than the " +
-                                        std::to_string(kBankCapacity) +
-                                        " a bank can hold: build part of them with --topic"});
+        bank.problems.push_back({0, fill(tr("%1$s questions, more than the %2$s a bank can hold: "
+                                            "build part of them with --topic"),
+                                         bank.questions.size(), kBankCapacity)});
     }
     std::stable_sort(bank.problems.begin(), bank.problems.end(),
                      [](const BankProblem& a, const BankProblem& b) { return a.where < b.where; });
@@ -577,26 +591,25 @@ std::vector<BankQuestion> bankQuestions(const std::vector<SourceQuestion>& quest
 std::vector<std::string> questionProblems(const BankQuestion& question) {
     std::vector<std::string> problems;
     if (question.flag < '0' || question.flag > '9') {
-        problems.push_back("flag \"" + shownCp437(std::string(1, question.flag)) +
-                           "\" is not a digit 0-9");
+        problems.push_back(fill(tr("flag \"%1$s\" is not a digit 0-9"),
+                                shownCp437(std::string(1, question.flag))));
     }
-    checkGameText(question.question, TextKind::question, "question", kQuestionTextSize, problems);
-    checkGameText(question.answer, TextKind::answer, "answer", kAnswerFieldSize, problems);
+    checkGameText(question.question, TextKind::question, tr(kQuestionWord), kQuestionTextSize,
+                  problems);
+    checkGameText(question.answer, TextKind::answer, tr(kAnswerWord), kAnswerFieldSize, problems);
     return problems;
 }
 
 std::vector<BankProblem> repeatedQuestions(const std::vector<BankQuestion>& questions,
-                                           const std::vector<long>& numbers,
-                                           const std::string& unit) {
+                                           const std::vector<long>& numbers, const char* pattern) {
     std::vector<BankProblem> problems;
     std::map<std::string, long> first;
     for (std::size_t i = 0; i < questions.size(); ++i) {
         const std::string shown = normalizeText(questions[i].question);
         const auto [found, isNew] = first.emplace(shown, numbers[i]);
         if (!isNew) {
-            problems.push_back({numbers[i], "question repeats " + unit + " " +
-                                                std::to_string(found->second) + ": \"" +
-                                                shownCp437(questions[i].question) + "\""});
+            problems.push_back(
+                {numbers[i], fill(tr(pattern), found->second, shownCp437(questions[i].question))});
         }
     }
     return problems;
@@ -613,13 +626,14 @@ std::string sourceLine(const BankQuestion& question, const std::vector<std::stri
 
 std::optional<std::string> sourceLineProblem(const BankQuestion& question) {
     if (question.flag < '0' || question.flag > '9') {
-        return "flag \"" + shownCp437(std::string(1, question.flag)) + "\" is not a digit 0-9";
+        return fill(tr("flag \"%1$s\" is not a digit 0-9"),
+                    shownCp437(std::string(1, question.flag)));
     }
     for (const std::string* text : {&question.question, &question.answer}) {
         for (char c : *text) {
             if (needsEscape(c)) {
-                return "has a character a source line cannot hold, written as " +
-                       sourceText(std::string(1, c));
+                return fill(tr("has a character a source line cannot hold, written as %1$s"),
+                            sourceText(std::string(1, c)));
             }
         }
     }

@@ -88,9 +88,11 @@ std::vector<BankQuestion> bankQuestions(const std::vector<SourceQuestion>& quest
 // shown (question) or typed (answer), a flag that is not a digit.
 std::vector<std::string> questionProblems(const BankQuestion& question);
 // Every question whose text (as the game shows it) repeats an earlier one;
-// where[i] is the number of questions[i], a "line" or a "record" (the unit).
+// where[i] is the number of questions[i], a line or a record. pattern is
+// the message, marked for the catalogue, with the earlier one's number and
+// the question as its places.
 std::vector<BankProblem> repeatedQuestions(const std::vector<BankQuestion>& questions,
-                                           const std::vector<long>& where, const std::string& unit);
+                                           const std::vector<long>& where, const char* pattern);
 
 // The question as a line of the text form, UTF-8, with its other right
 // answers after the answer and its line end. A byte

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "i18n/messages.h"
+
 namespace qr {
 namespace {
 
@@ -37,7 +39,7 @@ using Parser = std::unique_ptr<csv_parser, void (*)(csv_parser*)>;
 Sheet readSheet(std::string_view text, char separator) {
     csv_parser state{};
     if (csv_init(&state, CSV_STRICT | CSV_STRICT_FINI) != 0) {
-        return {{}, {{0, "cannot be read: out of memory"}}};
+        return {{}, {{0, tr("cannot be read: out of memory")}}};
     }
     const Parser parser(&state, csv_free);
     csv_set_delim(parser.get(), static_cast<unsigned char>(separator));
@@ -56,9 +58,9 @@ Sheet readSheet(std::string_view text, char separator) {
             const bool stray = csv_error(parser.get()) == CSV_EPARSE;
             r.sheet.problems.emplace_back(
                 r.row.line,
-                stray ? "has a quote inside a field: put the whole field in quotes and write "
-                        "each quote in it twice (\"\")"
-                      : "cannot be read: out of memory");
+                stray ? tr("has a quote inside a field: put the whole field in quotes and write "
+                           "each quote in it twice (\"\")")
+                      : tr("cannot be read: out of memory"));
             // Start afresh on the next line.
             csv_fini(parser.get(), nullptr, nullptr, nullptr);
             r.row = {};
@@ -75,7 +77,7 @@ Sheet readSheet(std::string_view text, char separator) {
     }
     if (csv_fini(parser.get(), endField, endRow, &r) != 0) {
         r.sheet.problems.emplace_back(
-            r.row.line, "has a quote that is never closed: close the quoted field with \"");
+            r.row.line, tr("has a quote that is never closed: close the quoted field with \""));
         r.row = {};
     }
     return std::move(r.sheet);

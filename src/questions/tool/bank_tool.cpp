@@ -276,7 +276,8 @@ int checkStored(const std::string& directory, bool strict, std::ostream& out, st
             ++problems;
         }
     }
-    for (const BankProblem& repeat : repeatedQuestions(bank.questions, numbers, "record")) {
+    for (const BankProblem& repeat : repeatedQuestions(
+             bank.questions, numbers, mark("question repeats record %1$s: \"%2$s\""))) {
         err << place(static_cast<std::size_t>(repeat.where) - 1) << repeat.message << "\n";
         ++problems;
     }
