@@ -50,6 +50,19 @@ std::string shown(const std::string& cp437Text) {
     return shownCp437(cp437Text);
 }
 
+// The warning of an answer that begins with an article, by what the
+// judging gives a player who types it without: the answer, the article and
+// the rest as its places.
+const char* articleWarning(Verdict verdict) {
+    return verdict == Verdict::wrong
+               ? tr("the answer %1$s begins with the article %2$s: a player who types %3$s "
+                    "scores nothing; put the article in the question, unless it belongs to the "
+                    "name (EL GRECO)")
+               : tr("the answer %1$s begins with the article %2$s: a player who types %3$s "
+                    "scores only half; put the article in the question, unless it belongs to "
+                    "the name (EL GRECO)");
+}
+
 }  // namespace
 
 bool refusedWhenStrict(Warning kind) {
@@ -86,17 +99,9 @@ std::vector<FairnessWarning> fairnessWarnings(const BankQuestion& q,
             if (verdict == Verdict::correct) {
                 continue;  // the name without its article is an other right answer
             }
-            const char* pattern =
-                verdict == Verdict::wrong
-                    ? tr("the answer %1$s begins with the article %2$s: a player who types %3$s "
-                         "scores nothing; put the article in the question, unless it belongs to "
-                         "the name (EL GRECO)")
-                    : tr("the answer %1$s begins with the article %2$s: a player who types %3$s "
-                         "scores only half; put the article in the question, unless it belongs "
-                         "to the name (EL GRECO)");
-            warnings.push_back(
-                {Warning::leadingArticle,
-                 fill(pattern, shown(answer), article.substr(0, article.size() - 1), shown(rest))});
+            warnings.push_back({Warning::leadingArticle,
+                                fill(articleWarning(verdict), shown(answer),
+                                     article.substr(0, article.size() - 1), shown(rest))});
         }
     }
     for (auto other = others.begin(); other != others.end(); ++other) {
