@@ -7,10 +7,14 @@
 
 namespace qr {
 
-// Throws std::runtime_error, with a message for the player, when TERM names
-// no known terminal or one that cannot move its cursor (TERM=dumb, a
-// printing terminal), on which the game would run unseen. Writes nothing.
-void requireCursorAddressing();
+struct TerminalCapabilities;
+
+// Reads the terminal named by TERM, before curses starts, and gives what it
+// can do: the one reading of terminfo the console makes. Throws
+// std::runtime_error, with a message for the player, when TERM names no
+// known terminal or one that cannot move its cursor (TERM=dumb, a printing
+// terminal), on which the game would run unseen. Writes nothing.
+TerminalCapabilities requireCursorAddressing();
 
 // A terminfo string without its padding marks ("$<5>"), which only slow
 // terminals on serial lines ever needed.
@@ -41,7 +45,7 @@ struct TerminalCapabilities {
     bool xenl = false;  // the wrap after the last column waits for a character
     int colors = 0;
 
-    // The terminal curses (or setupterm) has loaded.
+    // The terminal curses (or setupterm) has loaded now.
     static TerminalCapabilities current();
     // A parameterised capability filled in, without padding; "" for none.
     static std::string format(const std::string& capability, int a, int b = 0);

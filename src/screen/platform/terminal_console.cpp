@@ -202,7 +202,7 @@ TerminalConsole::TerminalConsole()
     if (!standardStreamsAreTerminals()) {
         throw std::runtime_error(tr("standard input and output must be a terminal"));
     }
-    requireCursorAddressing();
+    caps_ = requireCursorAddressing();
     wakeSignals.stops.running(startNanoseconds_);
     wakeSignals.stops.take();
     takeWakeSignals(savedMask_, waitMask_);
@@ -220,7 +220,6 @@ TerminalConsole::TerminalConsole()
         giveBackWakeSignals(savedMask_);
         throw std::runtime_error(tr("the terminal type is unknown (check TERM)"));
     }
-    caps_ = TerminalCapabilities::current();
     setResetBytes();
     startReadingKeys();
 
