@@ -223,19 +223,13 @@ std::string fileBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A Latin-1 Spanish locale of the test's own, in a directory named by
-// LOCPATH (the machine generates only UTF-8 ones); "" when it cannot be made.
-std::string latin1LocaleDirectory() {
-    static const std::string directory = [] {
-        char path[] = "/tmp/quizroom-locale-XXXXXX";
-        if (::mkdtemp(path) == nullptr) {
-            return std::string();
-        }
-        const std::string command = "localedef -i es_ES -f ISO-8859-1 '" + std::string(path) +
-                                    "/es_ES.ISO-8859-1' >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0 ? std::string(path) : std::string();
-    }();
-    return directory;
+// A Latin-1 Spanish locale of the test's own, made in the directory (the
+// machine generates only UTF-8 ones) for LOCPATH to name; false when it
+// cannot be made.
+bool makeLatin1Locale(const std::string& directory) {
+    const std::string command =
+        "localedef -i es_ES -f ISO-8859-1 '" + directory + "/es_ES.ISO-8859-1' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
 }
 
 // A locale that is not UTF-8: the terminal gets its own bytes, lines from
@@ -249,18 +243,18 @@ TEST_F(Terminal, ALocaleOutsideUtf8GetsItsOwnBytesAndTheTerminalsLines) {
         std::string codes;        // as the probe shows them
         std::string ownBytes;     // that must be sent
     };
+    char directory[] = "/tmp/quizroom-bytes-XXXXXX";
+    ASSERT_NE(::mkdtemp(directory), nullptr);
     std::vector<LocaleCase> cases = {
         {"LANG unset (ASCII)", "-u LANG -u LC_ALL -u LC_CTYPE", "\xC3\xB1n", "110", ""},
     };
-    if (!latin1LocaleDirectory().empty()) {
+    if (makeLatin1Locale(directory)) {
         cases.push_back({"ISO-8859-1",
-                         "LOCPATH=" + latin1LocaleDirectory() + " LC_ALL=es_ES.ISO-8859-1",
+                         "LOCPATH=" + std::string(directory) + " LC_ALL=es_ES.ISO-8859-1",
                          "\xF1\xD1", "164 165", "\xD1\xF1\xBF"});
     } else {
         ADD_FAILURE() << "localedef could not make a Latin-1 locale";
     }
-    char directory[] = "/tmp/quizroom-bytes-XXXXXX";
-    ASSERT_NE(::mkdtemp(directory), nullptr);
     const std::string log = std::string(directory) + "/output";
     for (const LocaleCase& c : cases) {
         TmuxSession tmux(
@@ -292,7 +286,8 @@ TEST_F(Terminal, ALocaleOutsideUtf8GetsItsOwnBytesAndTheTerminalsLines) {
         EXPECT_NE(bytes.find("\x0Elqqqq"), std::string::npos) << c.what;
         std::remove(log.c_str());
     }
-    ::rmdir(directory);
+    const std::string remove = "rm -rf '" + std::string(directory) + "'";
+    EXPECT_EQ(std::system(remove.c_str()), 0);
 }
 
 // The probe run by a shell that stays on afterwards and shows the exit
