@@ -190,7 +190,7 @@ TEST_F(Locale, TheBankToolsMessagesInTheUsersLanguage) {
         {"a topic it lacks",
          {"build", "--topic", "ciencia", "@good.txt", "@out"},
          1,
-         "no tiene el tema \"ciencia\": sus temas son HISTORIA",
+         "no tiene el tema «ciencia»: sus temas son HISTORIA",
          "has no topic \"ciencia\": its topics are HISTORIA"},
         {"a bank whose count is too large",
          {"check", "@bank"},
