@@ -43,8 +43,9 @@ void showUsage(std::FILE* stream) {
            "                        on by default when the locale is Spanish (LC_ALL,\n"
            "                        else LC_CTYPE, else LANG, such as es_ES.UTF-8)\n"
            "  --no-spanish-keyboard only [ types Ñ, whatever the locale\n"
-           "  --data-prefix PREFIX  put PREFIX before the data file names NUMMAX and PREGUNTA\n"
-           "                        (default \"A:\", the question bank installed with the game)\n"
+           "  --data-prefix PREFIX  put PREFIX before the data file names NUMMAX and\n"
+           "                        PREGUNTA (default \"A:\", the question bank installed\n"
+           "                        with the game)\n"
            "  --help                show this help and exit\n"
            "  --version             show the version and exit\n"),
         stream);

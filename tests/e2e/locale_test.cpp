@@ -61,6 +61,17 @@ std::vector<std::string> linesOf(const std::string& text) {
     return ::testing::AssertionSuccess();
 }
 
+// Every line within the 80 columns the programs ask for, counted in
+// characters.
+::testing::AssertionResult fitsEightyColumns(const std::string& text) {
+    for (const std::string& line : linesOf(text)) {
+        if (cellCount(line) > 80) {
+            return ::testing::AssertionFailure() << cellCount(line) << " columns: " << line;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class Locale : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -133,6 +144,10 @@ TEST_F(Locale, TheGamesMessagesInTheUsersLanguage) {
         EXPECT_NE(es.find(c.spanish), std::string::npos) << es;
         EXPECT_NE(en.find(c.english), std::string::npos) << en;
         EXPECT_TRUE(allTranslated(es, en)) << es;
+        if (c.what == "help") {
+            EXPECT_TRUE(fitsEightyColumns(es));
+            EXPECT_TRUE(fitsEightyColumns(en));
+        }
     }
 }
 
@@ -213,6 +228,10 @@ TEST_F(Locale, TheBankToolsMessagesInTheUsersLanguage) {
         EXPECT_NE((english.err + english.out).find(c.english), std::string::npos)
             << english.err << english.out;
         EXPECT_TRUE(allTranslated(spanish.err, english.err)) << spanish.err;
+        if (c.what == "help") {
+            EXPECT_TRUE(fitsEightyColumns(spanish.out));
+            EXPECT_TRUE(fitsEightyColumns(english.out));
+        }
         // Output that is not the bank itself is told in the user's language too.
         if (c.arguments.empty() || c.arguments[0] != "topics") {
             EXPECT_TRUE(allTranslated(spanish.out, english.out)) << spanish.out;

@@ -23,9 +23,9 @@ constexpr const char* kUsage =
                                    from SOURCE
                                    (only the questions of the topics named)
        quizroom-bank check [--strict] SOURCE|DIR
-                                   report what keeps a source or a built bank from
-                                   being played, and warn about answers a player
-                                   could lose unfairly
+                                   report what keeps a source or a built bank
+                                   from being played, and warn about answers a
+                                   player could lose unfairly
        quizroom-bank topics SOURCE list the topics of SOURCE and their questions
        quizroom-bank dump DIR      print the bank in DIR as a source
        quizroom-bank --help        show this text and the source format
