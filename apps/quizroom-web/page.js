@@ -667,6 +667,7 @@
 
   noticeScreen();
   layOut();
+  performance.mark('quizroom-notice');  // the start notice is on the screen
   window.addEventListener('resize', layOut);
   if (compiled) compiled.catch((error) => say([String(error)]));
 })();
