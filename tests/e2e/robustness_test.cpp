@@ -224,12 +224,14 @@ TEST_F(Robustness, NoTerminalOnAStreamGivesAMessageAndStatusTwo) {
 TEST_F(Robustness, WithoutASoundCardTheGameRunsSilentlyAndPrintsNothing) {
     // No --mute and no --audio-out: the game tries the sound card.
     TmuxSession tmux(gameUnderShell({}));
-    ASSERT_TRUE(shows(tmux, 14, 33, "P R E S E N T A", kTitleWait));
-    // Only the company name (rows 4 to 8) and the two lines under it.
+    // Only the company name (rows 4 to 8) and the two lines under it, on the
+    // one capture that shows the sequence, however slowly the machine runs.
+    const CapturedScreen company = tmux.captureWhenShown(14, 33, "P R E S E N T A", kTitleWait);
+    ASSERT_FALSE(company.empty()) << tmux.dump();
     for (int row = 1; row <= 25; ++row) {
         if ((row >= 4 && row <= 8) || row == 12 || row == 14)
             continue;
-        EXPECT_EQ(trimRight(tmux.row(row)), "") << "row " << row << tmux.dump();
+        EXPECT_EQ(trimRight(capturedText(company, row, 1, 80)), "") << "row " << row << tmux.dump();
     }
     ASSERT_TRUE(passTitle(tmux));
     EXPECT_TRUE(editingAt(tmux, 22, 39));

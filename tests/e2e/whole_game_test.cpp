@@ -133,13 +133,18 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
     ASSERT_TRUE(tmux.started());
 
     // The company sequence: the name art risen to rows 4 to 8, two lines under it.
-    ASSERT_TRUE(shows(tmux, 14, 33, "P R E S E N T A", kTitleWait));
-    EXPECT_TRUE(shows(tmux, 12, 32, "Sociedad Anonima"));
+    // Checked on the one capture that shows it: the sequence lasts 3 s, less
+    // than a capture a row takes on a loaded machine.
+    const CapturedScreen company = tmux.captureWhenShown(14, 33, "P R E S E N T A", kTitleWait);
+    ASSERT_FALSE(company.empty()) << tmux.dump();
+    EXPECT_EQ(capturedText(company, 12, 32, 16), "Sociedad Anonima");
     EXPECT_TRUE(showsColours(tmux, 12, 32, paint("Sociedad Anonima", '3')));
     for (int row = 4; row <= 8; ++row) {
-        const std::string art = tmux.text(row, 21, 38);
+        const std::string art = capturedText(company, row, 21, 38);
         EXPECT_EQ(art.find_first_not_of(" "), art.find("▀")) << "row " << row << tmux.dump();
-        EXPECT_EQ(trimRight(tmux.text(row, 1, 20)) + trimRight(tmux.text(row, 59, 22)), "")
+        EXPECT_EQ(trimRight(capturedText(company, row, 1, 20)) +
+                      trimRight(capturedText(company, row, 59, 22)),
+                  "")
             << "art within columns 21 to 58, row " << row;
     }
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -274,17 +275,38 @@ std::string TmuxSession::row(int r) {
                                                          : std::string();
 }
 
-std::string TmuxSession::text(int r, int c, int length) {
-    const auto rows = captureCells();
+std::string capturedText(const CapturedScreen& screen, int r, int c, int length) {
     std::string out;
-    if (r < 1 || r > static_cast<int>(rows.size())) {
+    if (r < 1 || r > static_cast<int>(screen.size())) {
         return out;
     }
-    const auto& cells = rows[static_cast<std::size_t>(r - 1)];
+    const auto& cells = screen[static_cast<std::size_t>(r - 1)];
     for (int i = c; i < c + length && i <= static_cast<int>(cells.size()); ++i) {
         out += cells[static_cast<std::size_t>(i - 1)].character;
     }
     return out;
+}
+
+std::string TmuxSession::text(int r, int c, int length) {
+    return capturedText(captureCells(), r, c, length);
+}
+
+CapturedScreen TmuxSession::captureWhenShown(int r, int c, const std::string& text,
+                                             double timeoutSeconds) {
+    // One cell per UTF-8 character: every byte but the continuation bytes.
+    const auto cells = static_cast<int>(std::count_if(text.begin(), text.end(), [](char b) {
+        return (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    }));
+    CapturedScreen screen;
+    if (!waitFor(
+            [&] {
+                screen = captureCells();
+                return capturedText(screen, r, c, cells) == text;
+            },
+            timeoutSeconds)) {
+        screen.clear();
+    }
+    return screen;
 }
 
 std::string TmuxSession::foregrounds(int r) {

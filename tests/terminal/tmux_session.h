@@ -34,6 +34,10 @@ struct CapturedCell {
     bool reverse = false;
 };
 
+using CapturedScreen = std::vector<std::vector<CapturedCell>>;
+// length cells from row r, column c (1-based) of a capture, as UTF-8.
+std::string capturedText(const CapturedScreen& screen, int r, int c, int length);
+
 class TmuxSession {
   public:
     // True when a tmux program can be run here.
@@ -75,6 +79,11 @@ class TmuxSession {
     // Polls the screen until the condition holds; false after the timeout.
     bool waitFor(const std::function<bool()>& condition, double timeoutSeconds = 5.0);
     bool waitForText(const std::string& text, double timeoutSeconds = 5.0);
+    // Polls until the text stands at row r, column c, and returns that very
+    // capture (empty after the timeout), so that the checks made on it see
+    // one moment of the screen however slowly the machine runs.
+    std::vector<std::vector<CapturedCell>> captureWhenShown(int r, int c, const std::string& text,
+                                                            double timeoutSeconds = 5.0);
 
     // A tmux format about the pane, such as "#{pane_dead}" or "#{cursor_flag}".
     std::string paneFormat(const std::string& format);
