@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -219,6 +221,41 @@ TEST_F(Robustness, NoTerminalOnAStreamGivesAMessageAndStatusTwo) {
     EXPECT_EQ(piped.out, "");
     EXPECT_NE(piped.err.find("needs a terminal"), std::string::npos) << piped.err;
     EXPECT_EQ(piped.err.find('\033'), std::string::npos) << "no terminal control in the message";
+}
+
+// The processor time a process has used, in clock ticks.
+long cpuTicks(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int n = 3; n <= 15 && fields >> field; ++n) {
+        if (n == 14 || n == 15) {  // utime, stime
+            ticks += std::stol(field);
+        }
+    }
+    return ticks;
+}
+
+TEST_F(Robustness, AHangupTheGameIgnoresLeavesItAsleepNotSpinning) {
+    // As under nohup: SIGHUP ignored, then the terminal goes away.
+    int pid = 0;
+    {
+        TmuxSession tmux(std::vector<std::string>{"sh", "-c", "trap '' HUP; exec \"$0\" \"$@\"",
+                                                  kGame, "--mute"});
+        ASSERT_TRUE(tmux.started());
+        ASSERT_TRUE(tmux.waitForText("P R E S E N T A", kTitleWait)) << tmux.dump();
+        pid = tmux.panePid();
+    }  // the tmux server ends, and the terminal with it
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const long before = cpuTicks(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const long used = cpuTicks(pid) - before;
+    ::kill(pid, SIGKILL);
+    // A spin takes all of the 2 s (about 200 ticks); the ticker asleep, next to none.
+    EXPECT_LT(used, 40) << "ticks of processor time in 2 s";
 }
 
 TEST_F(Robustness, WithoutASoundCardTheGameRunsSilentlyAndPrintsNothing) {

@@ -505,8 +505,11 @@ TerminalConsole::Woken TerminalConsole::block(double seconds, bool watchInput) {
     if (result == 0) {
         return Woken::kByTime;
     }
-    if ((input.revents & POLLIN) == 0) {
-        inputGone_ = true;  // hung up: waiting for input would never end
+    // A hung-up terminal stays readable (read gives 0 at once), so it is
+    // let go of, or every wait would return at once and spin: seen where a
+    // hangup is ignored, as under nohup.
+    if ((input.revents & POLLIN) == 0 || (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        inputGone_ = true;
         return Woken::kByTime;
     }
     return Woken::kByInput;
