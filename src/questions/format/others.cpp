@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "questions/format/record.h"
+#include "questions/format/text.h"
 #include "screen/charset/cp437.h"
 
 namespace qr {
@@ -64,12 +65,7 @@ OthersFile parseOthers(std::string_view text) {
     long number = 0;
     while (!text.empty()) {
         ++number;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+        const std::string_view line = takeLine(text);
         auto parsed = parseLine(line);
         if (!parsed || file.forms.count(parsed->first) != 0) {
             file.badLines.push_back(number);

@@ -9,6 +9,16 @@
 #include "screen/charset/cp437.h"
 
 namespace qr {
+
+std::string_view takeLine(std::string_view& text) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
 namespace {
 
 using namespace std::literals;

@@ -36,6 +36,10 @@ char32_t gameLetter(char32_t character);
 // A UTF-8 text with gameLetter applied, for comparing names such as topics.
 std::string gameLetters(std::string_view utf8);
 
+// Takes the first line off text and returns it without its line end (LF or
+// CR LF); the last line may have none.
+std::string_view takeLine(std::string_view& text);
+
 enum class TextKind {
     question,  // shown on the screen
     answer,    // stored for the players to type: A to Z, Ñ, 0 to 9 and blanks
