@@ -23,9 +23,12 @@ const bankFiles = ['NUMMAX', 'PREGUNTA'].map((name) => join(built, name));
 // The same questions as a spreadsheet saved with semicolons, a header row
 // and quoted fields, one with the separator inside.
 const questions = await readSource(source);
+const asInTheSheet = (question) => question.replace('¿', '¿ ').replace('? ', '?; ').replace('¿ ', '¿');
+// What the game shows from the sheet: a question that had "? " now holds the separator.
+const sheetQuestions = new Set([...questions.keys()].map(asInTheSheet));
 const csvLines = ['BANDERA;PREGUNTA;RESPUESTA'];
 for (const [question, answer] of questions) {
-  csvLines.push(`0;"${question.replace('¿', '¿ ').replace('? ', '?; ').replace('¿ ', '¿')}";${answer}`);
+  csvLines.push(`0;"${asInTheSheet(question)}";${answer}`);
 }
 const csv = join(work, 'preguntas.csv');
 writeFileSync(csv, csvLines.join('\r\n') + '\r\n');
@@ -68,7 +71,7 @@ await run(async ({ browser, url }) => {
   await openBank(page, csv);
   await shows(page, 14, 33, 'P R E S E N T A', 20);
   question = await firstQuestion(page, 'eva');
-  assert(questions.has(question), 'a question not from the CSV source: ' + question);
+  assert(sheetQuestions.has(question), 'a question not from the CSV source: ' + question);
 
   // A damaged bank: the disk error; the good files opened there, and a key,
   // and the retry reads them.
