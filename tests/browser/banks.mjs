@@ -10,7 +10,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import {
   assert, editingAt, fixtures, openBank, openPage, passTitle, PROMPT, questionShown,
-  readSource, run, setUp, shows, startGame,
+  readSource, run, setUp, shows, startGame, toFirstQuestion,
 } from './support.mjs';
 
 const tool = resolve(process.env.QUIZROOM_BANK_TOOL || 'build-web/tools/quizroom-bank/quizroom-bank.js');
@@ -42,11 +42,7 @@ for (const file of bankFiles) copyFileSync(file, join(damaged, file.split('/').p
 truncateSync(join(damaged, 'PREGUNTA'), 102 * 5 + 40);
 
 async function firstQuestion(page, name) {
-  await passTitle(page);
-  await setUp(page, [name]);
-  await shows(page, 23, 23, PROMPT, 20);
-  await page.keyboard.press(' ');
-  await editingAt(page, 21, 30);
+  await toFirstQuestion(page, [name]);
   return questionShown(page);
 }
 

@@ -5,7 +5,7 @@
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  assert, editingAt, launch, passTitle, PROMPT, questionShown, screenshot, setUp, shows, site,
+  assert, launch, questionShown, screenshot, site, toFirstQuestion,
   startGame,
 } from './support.mjs';
 
@@ -19,11 +19,7 @@ try {
   const file = pathToFileURL(join(site, 'quizroom.html')).href;
   await page.goto(file + '?mute');
   await startGame(page);
-  await passTitle(page);
-  await setUp(page, ['ana']);
-  await shows(page, 23, 23, PROMPT, 20);
-  await page.keyboard.press(' ');
-  await editingAt(page, 21, 30);
+  await toFirstQuestion(page, ['ana']);
   assert((await questionShown(page)).length > 10, 'a question of the bundled bank');
   await screenshot(page, 'file-url-turn');
   assert(errors.length === 0, 'errors on the page: ' + errors.join('\n'));

@@ -3,7 +3,7 @@
 // never hides a page itself, so the page is told it is hidden as a browser
 // tells it: document.hidden and a visibilitychange event.
 
-import { assert, editingAt, openPage, passTitle, PROMPT, run, setUp, shows, startGame, text } from './support.mjs';
+import { assert, openPage, run, startGame, text, toFirstQuestion } from './support.mjs';
 
 const setHidden = (page, hidden) => page.evaluate((hide) => {
   Object.defineProperty(document, 'hidden', { configurable: true, get: () => hide });
@@ -16,11 +16,7 @@ const setHidden = (page, hidden) => page.evaluate((hide) => {
 await run(async ({ browser, url }) => {
   const page = await openPage(browser, url + '?mute');
   await startGame(page);
-  await passTitle(page);
-  await setUp(page, ['ana']);
-  await shows(page, 23, 23, PROMPT, 20);
-  await page.keyboard.press(' ');
-  await editingAt(page, 21, 30);
+  await toFirstQuestion(page, ['ana']);
   await page.waitForTimeout(1500);
 
   const countdown = async () => Number(await text(page, 10, 55, 4));

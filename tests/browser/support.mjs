@@ -182,6 +182,16 @@ export async function readSource(path) {
   return questions;
 }
 
+// From the title to the first turn's entry, with the given players: the
+// question is up and the answer box takes keys.
+export async function toFirstQuestion(page, names) {
+  await passTitle(page);
+  await setUp(page, names);
+  await shows(page, 23, 23, PROMPT, 20);
+  await page.keyboard.press(' ');
+  await editingAt(page, 21, 30);
+}
+
 // Runs a test's body with a browser and the site served, failing the
 // process on an error; the page must have made no foreign request.
 export async function run(body) {
