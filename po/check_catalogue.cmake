@@ -3,23 +3,16 @@
 # The catalogue is complete: xgettext finds every marked message of src/,
 # apps/ and tools/, and each has a translation in PO that is neither fuzzy nor
 # empty; PO holds no message the sources no longer have; msgfmt --check
-# (formats, plural forms, header) passes. To bring PO up to date:
-#   msgmerge --update --no-fuzzy-matching po/es.po <WORK>/quizroom.pot
+# (formats, plural forms, header) passes. To bring PO up to date, build the
+# target update-po, then translate what it left empty.
 cmake_minimum_required(VERSION 3.20)
 file(MAKE_DIRECTORY ${WORK})
 set(pot ${WORK}/quizroom.pot)
-file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/src/*.cpp ${ROOT}/src/*.h ${ROOT}/apps/*.cpp
-     ${ROOT}/apps/*.h ${ROOT}/tools/*.cpp ${ROOT}/tools/*.h)
-list(SORT sources)
-# The keywords and flags of src/i18n/messages.h.
-execute_process(
-    COMMAND ${XGETTEXT} --language=C++ --from-code=UTF-8 --keyword=tr --keyword=trn:1,2
-            --keyword=mark
-            --keyword=markCounted:1,2 --flag=fill:1:c-format --add-comments=TRANSLATORS:
-            --package-name=quizroom --directory=${ROOT} --output=${pot} ${sources}
-    RESULT_VARIABLE status ERROR_VARIABLE errors)
+execute_process(COMMAND ${CMAKE_COMMAND} -DXGETTEXT=${XGETTEXT} -DROOT=${ROOT} -DOUTPUT=${pot}
+                        -P ${CMAKE_CURRENT_LIST_DIR}/make_pot.cmake
+                RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
-    message(FATAL_ERROR "xgettext failed (${status}):\n${errors}")
+    message(FATAL_ERROR "${errors}")
 endif()
 
 # The catalogue as the sources would have it: messages it lacks come in
@@ -58,8 +51,8 @@ endif()
 if(problems)
     list(JOIN problems "\n" report)
     message(FATAL_ERROR "${PO} is not complete:\n${report}\n"
-                        "To bring it up to date, then translate: msgmerge --update "
-                        "--no-location --no-fuzzy-matching ${PO} ${pot}")
+                        "To bring it up to date, build the target update-po "
+                        "(cmake --build build --target update-po), then translate.")
 endif()
 string(STRIP "${statistics}" statistics)
 message(STATUS "${PO} is complete: ${statistics}")
