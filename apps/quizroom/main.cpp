@@ -50,9 +50,17 @@ void showUsage(std::FILE* stream) {
            "  --version             show the version and exit\n"),
         stream);
     std::fputs("\n", stream);
-    std::fputs(tr("Needs a terminal of at least 80x24. On the end menu F1, F3, F5 and F7 choose;\n"
-                  "an F-key with Shift, Ctrl or Alt counts as the plain F-key.\n"),
+    std::fputs(tr("Needs a terminal of at least 80x24. On the end menu F1 shows the results\n"
+                  "again, F3 starts another game with the same players, F5 one with new players\n"
+                  "and F7 finishes; an F-key with Shift, Ctrl or Alt counts as the plain F-key.\n"
+                  "Ctrl-C leaves a game before its end.\n"),
                stream);
+}
+
+// GNU's way: a wrong command line gets one line naming the fault (already
+// told) and a pointer to the help, not the whole help.
+void suggestHelp() {
+    std::fputs(tr("Try 'quizroom --help' for more information.\n"), stderr);
 }
 
 // A message for the user on stderr, after the program's name.
@@ -176,7 +184,7 @@ int main(int argc, char** argv) {
     qr::startMessages(executable);
     const std::optional<CommandLine> line = parse(argc, argv);
     if (!line) {
-        showUsage(stderr);
+        suggestHelp();
         return kUsageError;
     }
     if (line->help) {

@@ -101,8 +101,8 @@ TEST_F(Locale, TheGamesMessagesInTheUsersLanguage) {
          {"--loud"},
          false,
          2,
-         "quizroom: opción desconocida: --loud",
-         "quizroom: unknown option --loud"},
+         "quizroom: opción desconocida: --loud\nPruebe «quizroom --help» para más información.",
+         "quizroom: unknown option --loud\nTry 'quizroom --help' for more information."},
         {"a value missing",
          {"--audio-out"},
          false,
@@ -181,6 +181,11 @@ TEST_F(Locale, TheBankToolsMessagesInTheUsersLanguage) {
          "quizroom-bank: no command given"},
         {"help", {"--help"}, 0, "uso: quizroom-bank build", "usage: quizroom-bank build"},
         {"an unknown command", {"play"}, 2, "orden desconocida", "unknown command"},
+        {"an unknown option",
+         {"--bogus"},
+         2,
+         "opción desconocida: «--bogus»\nPruebe «quizroom-bank --help» para más información.",
+         "unknown option \"--bogus\"\nTry 'quizroom-bank --help' for more information."},
         {"a file that is not there",
          {"check", "@none.txt"},
          1,
@@ -358,8 +363,7 @@ TEST_F(LocaleOnTerminal, NoSoundDeviceIsToldInSpanishWhenTheGameIsOver) {
     EXPECT_NE(screen.find("quizroom: no se encontró ningún dispositivo de sonido ("),
               std::string::npos)
         << tmux.dump();
-    EXPECT_NE(screen.find("así que el juego ha estado en silencio"), std::string::npos)
-        << tmux.dump();
+    EXPECT_NE(screen.find("así que el juego estuvo en silencio"), std::string::npos) << tmux.dump();
 }
 
 }  // namespace

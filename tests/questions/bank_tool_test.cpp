@@ -615,27 +615,34 @@ TEST_F(BankTool, CommandLine) {
         std::string errStart;
     };
     const Case cases[] = {
-        {{}, 2, "quizroom-bank: no command given\nusage: quizroom-bank build"},
-        {{"make", "x"}, 2, "quizroom-bank: unknown command \"make\"\nusage:"},
-        {{"\x1B[2J"}, 2, "quizroom-bank: unknown command \"\\x1B[2J\"\nusage:"},
-        {{"build", "only-source"}, 2, "quizroom-bank: build needs SOURCE and DIR\nusage:"},
-        {{"build", "--topic"}, 2, "quizroom-bank: --topic needs a topic's name\nusage:"},
+        {{},
+         2,
+         "quizroom-bank: no command given\nTry 'quizroom-bank --help' for more information.\n"},
+        {{"make", "x"}, 2, "quizroom-bank: unknown command \"make\"\nTry"},
+        {{"--bogus"}, 2, "quizroom-bank: unknown option \"--bogus\"\nTry"},
+        {{"\x1B[2J"}, 2, "quizroom-bank: unknown command \"\\x1B[2J\"\nTry"},
+        {{"build", "only-source"}, 2, "quizroom-bank: build needs SOURCE and DIR\nTry"},
+        {{"build", "--topic"}, 2, "quizroom-bank: --topic needs a topic's name\nTry"},
         {{"build", "--topic", "A,,B", "s", "d"},
          2,
-         "quizroom-bank: --topic needs a topic's name between the commas\nusage:"},
-        {{"check"}, 2, "quizroom-bank: check needs SOURCE or DIR\nusage:"},
-        {{"check", "--strict", "a", "b"}, 2, "quizroom-bank: check needs SOURCE or DIR\nusage:"},
-        {{"check", "--fast", "a"}, 2, "quizroom-bank: unknown option \"--fast\"\nusage:"},
-        {{"dump", "--strict", "a"}, 2, "quizroom-bank: --strict belongs to check\nusage:"},
-        {{"check", "--topic", "X", "a"}, 2, "quizroom-bank: --topic belongs to build\nusage:"},
-        {{"topics"}, 2, "quizroom-bank: topics needs SOURCE\nusage:"},
-        {{"dump", "a", "b"}, 2, "quizroom-bank: dump needs DIR\nusage:"},
+         "quizroom-bank: --topic needs a topic's name between the commas\nTry"},
+        {{"check"}, 2, "quizroom-bank: check needs SOURCE or DIR\nTry"},
+        {{"check", "--strict", "a", "b"}, 2, "quizroom-bank: check needs SOURCE or DIR\nTry"},
+        {{"check", "--fast", "a"}, 2, "quizroom-bank: unknown option \"--fast\"\nTry"},
+        {{"dump", "--strict", "a"}, 2, "quizroom-bank: --strict belongs to check\nTry"},
+        {{"check", "--topic", "X", "a"}, 2, "quizroom-bank: --topic belongs to build\nTry"},
+        {{"topics"}, 2, "quizroom-bank: topics needs SOURCE\nTry"},
+        {{"dump", "a", "b"}, 2, "quizroom-bank: dump needs DIR\nTry"},
         {{"--help"}, 0, ""},
         {{"-h"}, 0, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.arguments), c.status) << c.errStart;
         EXPECT_EQ(err.substr(0, c.errStart.size()), c.errStart);
+        // A wrong command line is told in two lines, not with the whole help.
+        if (c.status == 2) {
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+        }
     }
     run({"--help"});
     for (const char* piece : {"FLAG|QUESTION|ANSWER|OTHER", "quizroom-bank check [--strict]",

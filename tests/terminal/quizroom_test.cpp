@@ -29,7 +29,7 @@ TEST(QuizroomCommandLine, OptionsAndTheirExitStatus) {
         {{"--version"}, 0, "quizroom 1.0.0\n"},
         {{"--bogus"}, 2, "unknown option --bogus"},
         {{"--audio-out"}, 2, "--audio-out needs a value"},
-        {{"--data-prefix"}, 2, "Usage: quizroom"},
+        {{"--data-prefix"}, 2, "Try 'quizroom --help' for more information.\n"},
         {{"--mute=1"}, 2, "takes no value"},
         {{"--spanish-keyboard=yes"}, 2, "takes no value"},
         {{"--volume"}, 2, "--volume needs a value"},

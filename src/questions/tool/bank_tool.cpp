@@ -73,15 +73,18 @@ directory take turns, and the next build or check finishes one that was
 killed. check warns about an answer in figures whose question does not say
 "(EN CIFRAS)", a number written with a thousands dot, an answer that begins
 with an article, an other answer repeated and a near miss that scores
-nothing or in full; with --strict all but the article make the exit status
-1. check DIR also names a count that disagrees with the records. dump
-writes a bank back as a source, other answers included, and build of a dump
-gives the same files again. Problems go to
-the error output and make the exit status 1; a wrong command line gives 2.
+nothing or in full; with --strict, all but the article make the exit
+status 1. check DIR also names a count that disagrees with the records.
+dump writes a bank back as a source, other answers included, and build of
+a dump gives the same files again. Problems go to the error output and
+make the exit status 1; a wrong command line gives 2.
 )text");
 
+// One line for the fault and a pointer to the help, as GNU tools answer a
+// wrong command line: the whole help would bury the line that matters.
 int usageError(std::ostream& err, const std::string& why) {
-    err << "quizroom-bank: " << why << "\n" << tr(kUsage);
+    err << "quizroom-bank: " << why << "\n"
+        << tr("Try 'quizroom-bank --help' for more information.\n");
     return 2;
 }
 
@@ -197,6 +200,9 @@ int checkVerdict(const Findings& found, bool strict, std::ostream& out, std::ost
     const std::string warned =
         warnings.empty()
             ? ""
+            // TRANSLATORS: follows "NAME: 12 questions, all fit to play" or
+            // "NAME: 2 problems"; %2$s lists the kinds, as "1 answer in figures
+            // without (EN CIFRAS), 2 other answers repeated".
             : fill(trn("; %1$s warning: %2$s", "; %1$s warnings: %2$s", warnings.size()),
                    warnings.size(), warningSummary(warnings));
     if (problems > 0) {
@@ -259,6 +265,8 @@ int checkStored(const std::string& directory, bool strict, std::ostream& out, st
     const StoredBank bank = readStoredBank(directory);
     const std::string records = (fs::path(directory) / "PREGUNTA").string();
     auto place = [&](std::size_t i) {
+        // TRANSLATORS: %1$s is the bank's PREGUNTA file, %2$s a record's
+        // number; what is wrong with that record follows.
         return fill(tr("%1$s: record %2$s: "), shownUtf8(records), i + 1);
     };
     std::size_t problems = 0;
@@ -468,7 +476,11 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
     const bool known =
         command == "build" || command == "check" || command == "topics" || command == "dump";
     if (!known) {
-        return usageError(err, fill(tr("unknown command \"%1$s\""), shownUtf8(command)));
+        // "--bogus" in the command's place is an option the tool lacks.
+        const bool option = command.size() > 1 && command[0] == '-';
+        return usageError(
+            err, fill(option ? tr("unknown option \"%1$s\"") : tr("unknown command \"%1$s\""),
+                      shownUtf8(command)));
     }
     if (parsed->strict && command != "check") {
         return usageError(err, tr("--strict belongs to check"));
