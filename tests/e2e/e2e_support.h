@@ -15,8 +15,8 @@
 
 namespace qr::e2e {
 
-using qr::testing::capturedText;
 using qr::testing::CapturedScreen;
+using qr::testing::capturedText;
 using qr::testing::TmuxOptions;
 using qr::testing::TmuxSession;
 

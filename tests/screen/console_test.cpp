@@ -170,7 +170,9 @@ TEST(Utf8, ReadsWellFormedCharactersAndMeasuresWhatIsNot) {
         {"\xED\xA0\x80", Utf8Char::kInvalid, 0, 1},      // a surrogate
         {"\xF4\x90\x80\x80", Utf8Char::kInvalid, 0, 1},  // past U+10FFFF
         {"\xF5\x80", Utf8Char::kInvalid, 0, 1},
-        {"\x80" "A", Utf8Char::kInvalid, 0, 1},  // a continuation with nothing before it
+        {"\x80"
+         "A",
+         Utf8Char::kInvalid, 0, 1},  // a continuation with nothing before it
         {"\xE2\x96"
          "A",
          Utf8Char::kInvalid, 0, 2},  // broken by the A, which is not taken
