@@ -1,8 +1,10 @@
 # The layers: which folder may include headers from which. Each row is a
 # folder (under src/, or a program under apps/ and tools/), a colon, and the
 # folders below it that it may include; its own headers are always allowed.
-# A subfolder is a layer of its own. The test layering_include_edges fails
-# on any include this table does not allow, and on any folder it lacks.
+# A subfolder is a layer of its own. The build links each folder's library
+# with the libraries of the folders its row names (CMakeLists.txt,
+# quizroom_library), and the test layering_include_edges fails on any include
+# this table does not allow, and on any folder it lacks.
 set(QUIZROOM_LAYERS
     # The message catalogue, below everything: every folder may include it
     # (QUIZROOM_LAYERS_EVERYWHERE).
