@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -317,7 +318,7 @@ TEST_F(Robustness, AnAudioFileThatCannotBeWrittenIsReportedBeforeTheScreenStarts
     }
 }
 
-TEST(RobustnessCommandLine, WrongOptionsPutTheHelpOnStderrAndGiveStatusTwo) {
+TEST(RobustnessCommandLine, WrongOptionsAreToldInOneLineWithAPointerToTheHelp) {
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus"},       {"-m"},       {"mute"},         {"--mute", "--nope"},
         {"--data-prefix"}, {"--help=x"}, {"--audio-out="},
@@ -329,8 +330,12 @@ TEST(RobustnessCommandLine, WrongOptionsPutTheHelpOnStderrAndGiveStatusTwo) {
         SCOPED_TRACE(arguments.back());
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, "") << "nothing on stdout";
-        EXPECT_NE(outcome.err.find("Usage: quizroom"), std::string::npos) << outcome.err;
-        EXPECT_NE(outcome.err.find("--audio-out FILE.wav"), std::string::npos) << outcome.err;
+        // The fault, then where the help is: not the whole help over it.
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << outcome.err;
+        EXPECT_EQ(outcome.err.rfind("quizroom: ", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find("\nTry 'quizroom --help' for more information.\n"),
+                  std::string::npos)
+            << outcome.err;
         EXPECT_EQ(outcome.err.find('\033'), std::string::npos);
     }
 }
