@@ -56,7 +56,7 @@ bool isPraise(const std::string& message) {
     return message == "MUY BIEN!" || message == "EXCELENTE!" || message == "BRAVO!";
 }
 
-class WholeGame : public ::testing::Test {
+class WholeGameBank : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!TmuxSession::available()) {
@@ -125,153 +125,165 @@ std::string oneLetterWrong(const std::string& answer) {
     return typed;
 }
 
-TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
-    // Played with no sound device, which the game says once it is over.
-    TmuxOptions noSound;
-    noSound.environment = {"SDL_AUDIODRIVER=no-such-driver"};
-    TmuxSession tmux(gameUnderShell({"--data-prefix", bank_.path()}), noSound);
-    ASSERT_TRUE(tmux.started());
-
-    // The company sequence: the name art risen to rows 4 to 8, two lines under it.
-    // Checked on the one capture that shows it: the sequence lasts 3 s, less
-    // than a capture a row takes on a loaded machine.
-    const CapturedScreen company = tmux.captureWhenShown(14, 33, "P R E S E N T A", kTitleWait);
-    ASSERT_FALSE(company.empty()) << tmux.dump();
-    EXPECT_EQ(capturedText(company, 12, 32, 16), "Sociedad Anonima");
-    EXPECT_TRUE(showsColours(tmux, 12, 32, paint("Sociedad Anonima", '3')));
-    for (int row = 4; row <= 8; ++row) {
-        const std::string art = capturedText(company, row, 21, 38);
-        EXPECT_EQ(art.find_first_not_of(" "), art.find("▀")) << "row " << row << tmux.dump();
-        EXPECT_EQ(trimRight(capturedText(company, row, 1, 20)) +
-                      trimRight(capturedText(company, row, 59, 22)),
-                  "")
-            << "art within columns 21 to 58, row " << row;
-    }
-
-    // The title: staircases, the yellow box with the name, the prompt, the ticker.
-    ASSERT_TRUE(shows(tmux, 6, 34, "PARA EMPEZAR", kTitleWait));
-    EXPECT_TRUE(shows(tmux, 5, 33, "PULSE  ESPACIO"));
-    EXPECT_TRUE(showsColours(tmux, 5, 33, paint("PULSE  ESPACIO", 'E')));
-    EXPECT_TRUE(shows(tmux, 11, 7, "╔" + repeated("═", 64) + "╗"));
-    EXPECT_TRUE(shows(tmux, 16, 7, "╚" + repeated("═", 64) + "╝"));
-    EXPECT_TRUE(showsColours(tmux, 16, 7, std::string(66, 'E')));
-    EXPECT_TRUE(shows(tmux, 3, 1, " ░" + std::string(74, ' ') + "░ "));
-    EXPECT_TRUE(shows(tmux, 21, 26, repeated("░", 13) + "  " + repeated("░", 13)));
-    EXPECT_TRUE(showsColours(tmux, 21, 26, std::string(13, '2') + "??" + std::string(13, '2')));
-    EXPECT_NE(tmux.text(12, 8, 64).find("█"), std::string::npos) << tmux.dump();
-    // The ticker's first frame follows the prompt by one step.
-    ASSERT_TRUE(eventually(tmux, "the ticker", [&] { return trimRight(tmux.row(23)) != ""; }));
-    const std::string ticker = tmux.text(23, 1, 78);
-    EXPECT_TRUE(showsColours(tmux, 23, 1, paint(ticker, '3')));
-    // The notice moves left, one character a step.
-    std::string later;
-    ASSERT_TRUE(eventually(tmux, "the ticker moving", [&] {
-        later = tmux.text(23, 1, 80);
-        return later.substr(0, 78) != ticker;
-    }));
-    {
-        // The later window starts some steps into the first one.
-        const std::vector<std::string> first = cellsOf(ticker);
-        const std::vector<std::string> second = cellsOf(later);
-        ASSERT_EQ(second.size(), 80u);
-        bool moved = false;
-        for (std::size_t k = 1; k <= 10 && !moved; ++k) {
-            moved = std::equal(first.begin() + static_cast<long>(k), first.end(), second.begin());
-        }
-        EXPECT_TRUE(moved) << "first  " << ticker << "\nlater  " << later;
-        EXPECT_EQ(second[78] + second[79], "  ") << "columns 79 and 80 stay blank";
-    }
-
-    // Setup, with a refused number, a name answered no and a refused time.
-    ASSERT_TRUE(passTitle(tmux));
-    EXPECT_TRUE(
-        showsColours(tmux, 7, 9, paint("PUEDEN PARTICIPAR HASTA 4 JUGADORES O EQUIPOS.", '2')));
-    EXPECT_TRUE(shows(tmux, 9, 9, "TIPEE EL NUMERO DE JUGADORES O EQUIPOS (1 A 4)"));
-    EXPECT_TRUE(shows(tmux, 11, 9, "LUEGO PULSE RETURN"));
-    EXPECT_TRUE(shows(tmux, 13, 9, "PARA CORREGIR USE LA TECLA <-"));
-    EXPECT_TRUE(showsColours(tmux, 13, 9, paint("PARA CORREGIR USE LA TECLA <-", 'C')));
-    EXPECT_TRUE(shows(tmux, 21, 31, "┌" + repeated("─", 16) + "┐"));
-    EXPECT_TRUE(shows(tmux, 22, 31, "│" + std::string(16, ' ') + "│"));
-    EXPECT_TRUE(shows(tmux, 23, 31, "└" + repeated("─", 16) + "┘"));
-    EXPECT_TRUE(showsColours(tmux, 23, 31, std::string(18, 'E')));
-    ASSERT_TRUE(editingAt(tmux, 22, 39));
-    tmux.sendText("5");
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(shows(tmux, 22, 39, "5"));
-    ASSERT_TRUE(editingAt(tmux, 22, 39)) << "5 players refused, asked again";
-    tmux.sendText("1");
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(shows(tmux, 15, 9, "NUMERO DE JUGADORES :  1 "));
-    EXPECT_TRUE(showsColours(tmux, 15, 9, paint("NUMERO DE JUGADORES : ", 'E') + "?A?"));
-    ASSERT_TRUE(shows(tmux, 17, 9, kConfirm));
-    ASSERT_TRUE(cursorHidden(tmux));
-    tmux.sendText("s");
-
-    ASSERT_TRUE(shows(tmux, 9, 9, "POR FAVOR, ESCRIBA EL NOMBRE DEL JUGADOR 1 (HASTA 10 LETRAS)"));
-    EXPECT_TRUE(showsColours(tmux, 9, 49, "?A?" + paint("(HASTA 10 LETRAS)", 'E')));
-    ASSERT_TRUE(editingAt(tmux, 22, 35));
-    tmux.sendText("ana");
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(shows(tmux, 15, 9, "NOMBRE DEL JUGADOR 1 : ANA        "));
-    EXPECT_TRUE(showsColours(tmux, 15, 9, paint("NOMBRE DEL JUGADOR", '5') + "?A?AA?AAA"));
-    ASSERT_TRUE(shows(tmux, 17, 9, kConfirm));
-    ASSERT_TRUE(cursorHidden(tmux));
-    tmux.sendText("n");
-    ASSERT_TRUE(shows(tmux, 15, 9, std::string(60, ' '))) << "the name line wiped after a no";
-    ASSERT_TRUE(editingAt(tmux, 22, 35));
-    EXPECT_TRUE(shows(tmux, 22, 32, std::string(16, ' ')));
-    // A byte that is not UTF-8 (a Latin-1 n with tilde) is dropped alone: the
-    // keys after it arrive, Enter too.
-    tmux.sendBytes(
-        "ev\xF1"
-        "a\r");
-    ASSERT_TRUE(shows(tmux, 15, 9, "NOMBRE DEL JUGADOR 1 : EVA        "));
-    EXPECT_TRUE(shows(tmux, 22, 35, "EVA "));
-    ASSERT_TRUE(cursorHidden(tmux));
-    tmux.sendText("s");
-
-    ASSERT_TRUE(shows(tmux, 7, 9, "EL TIEMPO MAXIMO PARA RESPONDER PUEDE SER DE 20,40 O 60 "));
-    EXPECT_TRUE(shows(tmux, 9, 9, "ESCRIBA EL TIEMPO ELEGIDO" + std::string(10, ' ')));
-    EXPECT_TRUE(showsColours(tmux, 9, 9, paint("ESCRIBA EL TIEMPO ELEGIDO", '3')));
-    ASSERT_TRUE(editingAt(tmux, 22, 39));
-    tmux.sendText("30");
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(shows(tmux, 22, 39, "30"));
-    ASSERT_TRUE(editingAt(tmux, 22, 39)) << "30 s refused, asked again";
-    tmux.sendText("20");
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(shows(tmux, 15, 9, "EL TIEMPO ELEGIDO ES DE :  20 SEGUNDOS"));
-    EXPECT_TRUE(showsColours(
-        tmux, 15, 9, paint("EL TIEMPO ELEGIDO ES DE", '5') + "?A??AA?" + paint("SEGUNDOS", '5')));
-    ASSERT_TRUE(cursorHidden(tmux));
-    tmux.sendText("s");
-
-    ASSERT_TRUE(
-        shows(tmux, 7, 8, "EL NUMERO DE PREGUNTAS PARA CADA JUGADOR PUEDE SER DE 15,20 O 25"));
-    ASSERT_TRUE(editingAt(tmux, 22, 39));
-    tmux.sendText("15");
-    tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(shows(tmux, 15, 8, "EL NUMERO DE PREGUNTAS ES:   15  "));
-    ASSERT_TRUE(shows(tmux, 19, 8, "TIEMPO APROX. DE JUEGO:  8  MIN."));
-    EXPECT_TRUE(showsColours(tmux, 19, 8, paint("TIEMPO APROX. DE JUEGO:", 'E') + "??A??AAAA"));
-    ASSERT_TRUE(cursorHidden(tmux));
-    tmux.sendText("s");
-
-    ASSERT_TRUE(shows(tmux, 7, 20, "NOMBRE DEL JUGADOR 1 : EVA       "));
-    EXPECT_TRUE(shows(tmux, 10, 20, "TIEMPO MAXIMO POR JUGADOR :  20  SEG."));
-    EXPECT_TRUE(shows(tmux, 12, 20, "CADA JUGADOR RESPONDERA  15  PREGUNTAS"));
-    EXPECT_TRUE(showsColours(
-        tmux, 12, 20, paint("CADA JUGADOR RESPONDERA ", '5') + "?EE?" + paint(" PREGUNTAS", 'E')));
-    ASSERT_TRUE(shows(tmux, 21, 24, kConfirm));
-    // Nothing shows when the summary starts listening: repeat until taken.
-    ASSERT_TRUE(pressUntil(tmux, "s", [&] { return tmux.text(21, 24, 32) != kConfirm; }));
-
-    // Fifteen turns: every way of answering once, the rest exactly.
+// What the fifteen turns have given so far.
+struct Tally {
     bool needClose = true, needWrong = true, needTimeout = true;
     int score = 0, possible = 0;
-    std::string praise;
+    std::string praise;  // the first right answer's, which every other gets too
     std::set<std::string> asked;
-    for (int turn = 1; turn <= 15; ++turn) {
+};
+
+// Each step of the game, from the screen it expects to the key that leaves
+// it; a failed step ends the test (ASSERT_NO_FATAL_FAILURE).
+class WholeGame : public WholeGameBank {
+  protected:
+    static void companySequence(TmuxSession& tmux) {
+        // The company sequence: the name art risen to rows 4 to 8, two lines under it.
+        // Checked on the one capture that shows it: the sequence lasts 3 s, less
+        // than a capture a row takes on a loaded machine.
+        const CapturedScreen company = tmux.captureWhenShown(14, 33, "P R E S E N T A", kTitleWait);
+        ASSERT_FALSE(company.empty()) << tmux.dump();
+        EXPECT_EQ(capturedText(company, 12, 32, 16), "Sociedad Anonima");
+        EXPECT_TRUE(showsColours(tmux, 12, 32, paint("Sociedad Anonima", '3')));
+        for (int row = 4; row <= 8; ++row) {
+            const std::string art = capturedText(company, row, 21, 38);
+            EXPECT_EQ(art.find_first_not_of(" "), art.find("▀")) << "row " << row << tmux.dump();
+            EXPECT_EQ(trimRight(capturedText(company, row, 1, 20)) +
+                          trimRight(capturedText(company, row, 59, 22)),
+                      "")
+                << "art within columns 21 to 58, row " << row;
+        }
+    }
+
+    static void titleScreen(TmuxSession& tmux) {
+        // The title: staircases, the yellow box with the name, the prompt, the ticker.
+        ASSERT_TRUE(shows(tmux, 6, 34, "PARA EMPEZAR", kTitleWait));
+        EXPECT_TRUE(shows(tmux, 5, 33, "PULSE  ESPACIO"));
+        EXPECT_TRUE(showsColours(tmux, 5, 33, paint("PULSE  ESPACIO", 'E')));
+        EXPECT_TRUE(shows(tmux, 11, 7, "╔" + repeated("═", 64) + "╗"));
+        EXPECT_TRUE(shows(tmux, 16, 7, "╚" + repeated("═", 64) + "╝"));
+        EXPECT_TRUE(showsColours(tmux, 16, 7, std::string(66, 'E')));
+        EXPECT_TRUE(shows(tmux, 3, 1, " ░" + std::string(74, ' ') + "░ "));
+        EXPECT_TRUE(shows(tmux, 21, 26, repeated("░", 13) + "  " + repeated("░", 13)));
+        EXPECT_TRUE(showsColours(tmux, 21, 26, std::string(13, '2') + "??" + std::string(13, '2')));
+        EXPECT_NE(tmux.text(12, 8, 64).find("█"), std::string::npos) << tmux.dump();
+        // The ticker's first frame follows the prompt by one step.
+        ASSERT_TRUE(eventually(tmux, "the ticker", [&] { return trimRight(tmux.row(23)) != ""; }));
+        const std::string ticker = tmux.text(23, 1, 78);
+        EXPECT_TRUE(showsColours(tmux, 23, 1, paint(ticker, '3')));
+        // The notice moves left, one character a step.
+        std::string later;
+        ASSERT_TRUE(eventually(tmux, "the ticker moving", [&] {
+            later = tmux.text(23, 1, 80);
+            return later.substr(0, 78) != ticker;
+        }));
+        {
+            // The later window starts some steps into the first one.
+            const std::vector<std::string> first = cellsOf(ticker);
+            const std::vector<std::string> second = cellsOf(later);
+            ASSERT_EQ(second.size(), 80u);
+            bool moved = false;
+            for (std::size_t k = 1; k <= 10 && !moved; ++k) {
+                moved =
+                    std::equal(first.begin() + static_cast<long>(k), first.end(), second.begin());
+            }
+            EXPECT_TRUE(moved) << "first  " << ticker << "\nlater  " << later;
+            EXPECT_EQ(second[78] + second[79], "  ") << "columns 79 and 80 stay blank";
+        }
+    }
+
+    static void setupOfOnePlayer(TmuxSession& tmux) {
+        // Setup, with a refused number, a name answered no and a refused time.
+        ASSERT_TRUE(passTitle(tmux));
+        EXPECT_TRUE(
+            showsColours(tmux, 7, 9, paint("PUEDEN PARTICIPAR HASTA 4 JUGADORES O EQUIPOS.", '2')));
+        EXPECT_TRUE(shows(tmux, 9, 9, "TIPEE EL NUMERO DE JUGADORES O EQUIPOS (1 A 4)"));
+        EXPECT_TRUE(shows(tmux, 11, 9, "LUEGO PULSE RETURN"));
+        EXPECT_TRUE(shows(tmux, 13, 9, "PARA CORREGIR USE LA TECLA <-"));
+        EXPECT_TRUE(showsColours(tmux, 13, 9, paint("PARA CORREGIR USE LA TECLA <-", 'C')));
+        EXPECT_TRUE(shows(tmux, 21, 31, "┌" + repeated("─", 16) + "┐"));
+        EXPECT_TRUE(shows(tmux, 22, 31, "│" + std::string(16, ' ') + "│"));
+        EXPECT_TRUE(shows(tmux, 23, 31, "└" + repeated("─", 16) + "┘"));
+        EXPECT_TRUE(showsColours(tmux, 23, 31, std::string(18, 'E')));
+        ASSERT_TRUE(editingAt(tmux, 22, 39));
+        tmux.sendText("5");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(shows(tmux, 22, 39, "5"));
+        ASSERT_TRUE(editingAt(tmux, 22, 39)) << "5 players refused, asked again";
+        tmux.sendText("1");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(shows(tmux, 15, 9, "NUMERO DE JUGADORES :  1 "));
+        EXPECT_TRUE(showsColours(tmux, 15, 9, paint("NUMERO DE JUGADORES : ", 'E') + "?A?"));
+        ASSERT_TRUE(shows(tmux, 17, 9, kConfirm));
+        ASSERT_TRUE(cursorHidden(tmux));
+        tmux.sendText("s");
+
+        ASSERT_TRUE(
+            shows(tmux, 9, 9, "POR FAVOR, ESCRIBA EL NOMBRE DEL JUGADOR 1 (HASTA 10 LETRAS)"));
+        EXPECT_TRUE(showsColours(tmux, 9, 49, "?A?" + paint("(HASTA 10 LETRAS)", 'E')));
+        ASSERT_TRUE(editingAt(tmux, 22, 35));
+        tmux.sendText("ana");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(shows(tmux, 15, 9, "NOMBRE DEL JUGADOR 1 : ANA        "));
+        EXPECT_TRUE(showsColours(tmux, 15, 9, paint("NOMBRE DEL JUGADOR", '5') + "?A?AA?AAA"));
+        ASSERT_TRUE(shows(tmux, 17, 9, kConfirm));
+        ASSERT_TRUE(cursorHidden(tmux));
+        tmux.sendText("n");
+        ASSERT_TRUE(shows(tmux, 15, 9, std::string(60, ' '))) << "the name line wiped after a no";
+        ASSERT_TRUE(editingAt(tmux, 22, 35));
+        EXPECT_TRUE(shows(tmux, 22, 32, std::string(16, ' ')));
+        // A byte that is not UTF-8 (a Latin-1 n with tilde) is dropped alone: the
+        // keys after it arrive, Enter too.
+        tmux.sendBytes(
+            "ev\xF1"
+            "a\r");
+        ASSERT_TRUE(shows(tmux, 15, 9, "NOMBRE DEL JUGADOR 1 : EVA        "));
+        EXPECT_TRUE(shows(tmux, 22, 35, "EVA "));
+        ASSERT_TRUE(cursorHidden(tmux));
+        tmux.sendText("s");
+
+        ASSERT_TRUE(shows(tmux, 7, 9, "EL TIEMPO MAXIMO PARA RESPONDER PUEDE SER DE 20,40 O 60 "));
+        EXPECT_TRUE(shows(tmux, 9, 9, "ESCRIBA EL TIEMPO ELEGIDO" + std::string(10, ' ')));
+        EXPECT_TRUE(showsColours(tmux, 9, 9, paint("ESCRIBA EL TIEMPO ELEGIDO", '3')));
+        ASSERT_TRUE(editingAt(tmux, 22, 39));
+        tmux.sendText("30");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(shows(tmux, 22, 39, "30"));
+        ASSERT_TRUE(editingAt(tmux, 22, 39)) << "30 s refused, asked again";
+        tmux.sendText("20");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(shows(tmux, 15, 9, "EL TIEMPO ELEGIDO ES DE :  20 SEGUNDOS"));
+        EXPECT_TRUE(showsColours(
+            tmux, 15, 9,
+            paint("EL TIEMPO ELEGIDO ES DE", '5') + "?A??AA?" + paint("SEGUNDOS", '5')));
+        ASSERT_TRUE(cursorHidden(tmux));
+        tmux.sendText("s");
+
+        ASSERT_TRUE(
+            shows(tmux, 7, 8, "EL NUMERO DE PREGUNTAS PARA CADA JUGADOR PUEDE SER DE 15,20 O 25"));
+        ASSERT_TRUE(editingAt(tmux, 22, 39));
+        tmux.sendText("15");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(shows(tmux, 15, 8, "EL NUMERO DE PREGUNTAS ES:   15  "));
+        ASSERT_TRUE(shows(tmux, 19, 8, "TIEMPO APROX. DE JUEGO:  8  MIN."));
+        EXPECT_TRUE(showsColours(tmux, 19, 8, paint("TIEMPO APROX. DE JUEGO:", 'E') + "??A??AAAA"));
+        ASSERT_TRUE(cursorHidden(tmux));
+        tmux.sendText("s");
+
+        ASSERT_TRUE(shows(tmux, 7, 20, "NOMBRE DEL JUGADOR 1 : EVA       "));
+        EXPECT_TRUE(shows(tmux, 10, 20, "TIEMPO MAXIMO POR JUGADOR :  20  SEG."));
+        EXPECT_TRUE(shows(tmux, 12, 20, "CADA JUGADOR RESPONDERA  15  PREGUNTAS"));
+        EXPECT_TRUE(showsColours(
+            tmux, 12, 20,
+            paint("CADA JUGADOR RESPONDERA ", '5') + "?EE?" + paint(" PREGUNTAS", 'E')));
+        ASSERT_TRUE(shows(tmux, 21, 24, kConfirm));
+        // Nothing shows when the summary starts listening: repeat until taken.
+        ASSERT_TRUE(pressUntil(tmux, "s", [&] { return tmux.text(21, 24, 32) != kConfirm; }));
+    }
+
+    // One turn, answered as the tally still needs: every way once, the rest
+    // exactly.
+    void turn(TmuxSession& tmux, int turn, Tally& tally) {
         SCOPED_TRACE("turn " + std::to_string(turn));
         ASSERT_TRUE(shows(tmux, 23, 23, kPrompt));
         if (turn == 1) {
@@ -284,7 +296,7 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
         round.resize(5, ' ');
         EXPECT_TRUE(shows(tmux, 10, 21, round));
         EXPECT_TRUE(shows(tmux, 10, 55, "20.0"));
-        EXPECT_TRUE(shows(tmux, 2, 11, panel("EVA", score)));
+        EXPECT_TRUE(shows(tmux, 2, 11, panel("EVA", tally.score)));
         const auto cells = tmux.captureCells();
         EXPECT_TRUE(cells.size() > 1 && cells[1][10].background == 7 &&
                     cells[1][10].foreground == 0)
@@ -293,7 +305,7 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
         const int value = std::stoi(tmux.text(7, 45, 2));
         ASSERT_TRUE(value == 40 || value == 50 || value == 60) << tmux.row(7);
         EXPECT_TRUE(shows(tmux, 7, 47, " PTS."));
-        possible += value;
+        tally.possible += value;
         const bool graphicLine =
             tmux.text(13, 20, 41) == "EVA       , TENGA LISTO EL EQUIPO GRAFICO";
 
@@ -302,21 +314,21 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
         ASSERT_TRUE(startTurn(tmux, question, turn == 2 ? "F5" : "Space"));
         const SourceQuestion* q = lookUp(question);
         ASSERT_NE(q, nullptr) << "not a fixture question: " << question << tmux.dump();
-        EXPECT_TRUE(asked.insert(question).second) << "asked twice: " << question;
+        EXPECT_TRUE(tally.asked.insert(question).second) << "asked twice: " << question;
         EXPECT_EQ(graphicLine, q->flag != "0") << "graphic line and flag " << q->flag;
         EXPECT_TRUE(showsColours(tmux, 13, 9, paint(tmux.text(13, 9, 64), '7')));
         const std::string answer = shownForm(q->answer);
 
         Answer how = Answer::kExact;
-        if (turn >= 2 && needClose && closeable(answer)) {
+        if (turn >= 2 && tally.needClose && closeable(answer)) {
             how = Answer::kClose;
-            needClose = false;
-        } else if (turn >= 3 && needWrong) {
+            tally.needClose = false;
+        } else if (turn >= 3 && tally.needWrong) {
             how = Answer::kWrong;
-            needWrong = false;
-        } else if (turn >= 4 && needTimeout) {
+            tally.needWrong = false;
+        } else if (turn >= 4 && tally.needTimeout) {
             how = Answer::kTimeout;
-            needTimeout = false;
+            tally.needTimeout = false;
         }
         SCOPED_TRACE(std::string(answerName(how)) + " answer to " + question + " (" + answer + ")");
         if (how == Answer::kExact) {
@@ -331,10 +343,10 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
             EXPECT_TRUE(showsColours(tmux, 21, 30, paint(answer, 'E')));
             tmux.sendKeys({"Enter"});
             ASSERT_TRUE(eventually(tmux, "praise", [&] { return isPraise(messageInField(tmux)); }));
-            EXPECT_TRUE(praise.empty() || messageInField(tmux) == praise)
+            EXPECT_TRUE(tally.praise.empty() || messageInField(tmux) == tally.praise)
                 << "every correct answer of a game gets the same praise";
-            praise = messageInField(tmux);
-            score += value;
+            tally.praise = messageInField(tmux);
+            tally.score += value;
         } else if (how == Answer::kClose) {
             const std::string typed = oneLetterWrong(answer);
             tmux.sendText(typed);
@@ -345,8 +357,9 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
             ASSERT_TRUE(eventually(tmux, "the right answer",
                                    [&] { return messageInField(tmux) == answer; }));
             EXPECT_TRUE(showsColours(tmux, 21, 30, paint(tmux.text(21, 30, 20), 'E')));
-            score += value / 2;
-            ASSERT_TRUE(shows(tmux, 2, 11, panel("EVA", score))) << "half the value, counted up";
+            tally.score += value / 2;
+            ASSERT_TRUE(shows(tmux, 2, 11, panel("EVA", tally.score)))
+                << "half the value, counted up";
         } else {
             if (how == Answer::kWrong) {
                 std::string typed = "ZZZZZ";
@@ -385,80 +398,110 @@ TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
         ASSERT_TRUE(
             eventually(tmux, "the next turn or the results", [&] { return turnOver(tmux); }));
         if (turn < 15) {
-            EXPECT_TRUE(shows(tmux, 2, 11, panel("EVA", score)));
+            EXPECT_TRUE(shows(tmux, 2, 11, panel("EVA", tally.score)));
         }
     }
-    EXPECT_FALSE(needClose || needWrong || needTimeout) << "every kind of answer was given";
 
-    // The results: one green box on rows 12 to 16, the heading in light grey.
-    const int effectiveness = effectivenessOf(score, possible);
-    ASSERT_TRUE(shows(tmux, 24, 25, kContinue));
-    EXPECT_TRUE(shows(tmux, 1, 24, "****** TABLA DE RESULTADOS ******"));
-    EXPECT_TRUE(showsColours(tmux, 1, 24, paint("****** TABLA DE RESULTADOS ******", '7')));
-    EXPECT_TRUE(shows(tmux, 12, 14, "╔" + repeated("═", 50) + "╗"));
-    EXPECT_TRUE(shows(tmux, 16, 14, "╚" + repeated("═", 50) + "╝"));
-    EXPECT_TRUE(showsColours(tmux, 16, 14, std::string(52, '2')));
-    EXPECT_TRUE(shows(tmux, 13, 16, firstResultLine("EVA", score, effectiveness)));
-    EXPECT_TRUE(shows(tmux, 14, 15, std::string(50, ' ')));
-    EXPECT_TRUE(shows(tmux, 15, 16, secondResultLine(possible, effectiveness)));
-    EXPECT_TRUE(showsColours(tmux, 15, 16, paint(secondResultLine(possible, effectiveness), '2')));
-    EXPECT_TRUE(showsColours(tmux, 24, 25, paint(kContinue, '2')));
-    tmux.sendKeys({"Enter"});
-
-    // The end menu; F1 shows the same table again, its heading now green.
-    ASSERT_TRUE(shows(tmux, 19, 28, "F7 - TERMINAR"));
-    EXPECT_TRUE(shows(tmux, 8, 28, "F1 - TABLA DE RESULTADOS"));
-    EXPECT_TRUE(showsColours(tmux, 8, 28, paint("F1 - TABLA DE RESULTADOS", 'E')));
-    EXPECT_TRUE(shows(tmux, 12, 33, "OTRA MENTALIZA:"));
-    EXPECT_TRUE(showsColours(tmux, 12, 33, paint("OTRA MENTALIZA:", '4')));
-    EXPECT_TRUE(shows(tmux, 14, 28, "F3 - MISMOS PARTICIPANTES"));
-    EXPECT_TRUE(shows(tmux, 16, 28, "F5 - OTROS PARTICIPANTES"));
-    EXPECT_TRUE(showsColours(tmux, 16, 28, paint("F5 - OTROS PARTICIPANTES", '3')));
-    EXPECT_TRUE(showsColours(tmux, 19, 28, paint("F7 - TERMINAR", '2')));
-    tmux.sendKeys({"F1"});
-    ASSERT_TRUE(showsColours(tmux, 1, 24, paint("****** TABLA DE RESULTADOS ******", '2')));
-    EXPECT_TRUE(shows(tmux, 13, 16, firstResultLine("EVA", score, effectiveness)));
-    EXPECT_TRUE(shows(tmux, 15, 16, secondResultLine(possible, effectiveness)));
-    ASSERT_TRUE(shows(tmux, 24, 25, kContinue));
-    tmux.sendKeys({"Space"});
-    ASSERT_TRUE(shows(tmux, 19, 28, "F7 - TERMINAR"));
-    tmux.sendKeys({"F7"});
-
-    // The farewell: a no is not taken, a yes is.
-    ASSERT_TRUE(shows(tmux, 19, 23, "SE DIVIRTIERON? APRENDIERON? (S-N)"));
-    EXPECT_TRUE(showsColours(tmux, 19, 23, paint("SE DIVIRTIERON? APRENDIERON? (S-N)", '7')));
-    EXPECT_TRUE(shows(tmux, 7, 27, "NO TIENE 'THE END' NI FIN."));
-    EXPECT_TRUE(shows(tmux, 9, 26, "PORQUE ESTA U OTRAS VERSIONES"));
-    EXPECT_TRUE(shows(tmux, 11, 29, "LOS ESTARAN ESPERANDO."));
-    EXPECT_TRUE(shows(tmux, 17, 30, "AH, UNA PREGUNTA MAS:"));
-    EXPECT_TRUE(showsColours(tmux, 17, 30, paint("AH, UNA PREGUNTA MAS:", '2')));
-    EXPECT_TRUE(shows(tmux, 21, 31, "┌" + repeated("─", 16) + "┐"));
-    tmux.sendText("n");
-    ASSERT_TRUE(shows(tmux, 22, 28, "RESPUESTA NO COMPUTABLE!"));
-    EXPECT_TRUE(showsColours(tmux, 22, 28, paint("RESPUESTA NO COMPUTABLE!", '4')));
-    EXPECT_TRUE(shows(tmux, 21, 31, std::string(18, ' '))) << "the box is gone meanwhile";
-    ASSERT_TRUE(shows(tmux, 21, 31, "┌" + repeated("─", 16) + "┐")) << "the box back";
-    EXPECT_TRUE(shows(tmux, 22, 31, "│" + std::string(16, ' ') + "│"));
-    EXPECT_TRUE(shows(tmux, 19, 23, "SE DIVIRTIERON? APRENDIERON? (S-N)"));
-    EXPECT_TRUE(shows(tmux, 17, 30, "AH, UNA PREGUNTA MAS:"));
-    tmux.sendText("s");
-    ASSERT_TRUE(shows(tmux, 19, 9, "GRACIAS, POR HABER COMPARTIDO CONMIGO UN MOMENTO ENCANTADOR."));
-    EXPECT_TRUE(showsColours(
-        tmux, 19, 9, paint("GRACIAS, POR HABER COMPARTIDO CONMIGO UN MOMENTO ENCANTADOR.", '5')));
-    EXPECT_TRUE(shows(tmux, 21, 55, "MENTALIZA"));
-    EXPECT_TRUE(showsColours(tmux, 21, 55, paint("MENTALIZA", '9')));
-    EXPECT_TRUE(shows(tmux, 17, 9, std::string(63, ' ')));
-    EXPECT_TRUE(shows(tmux, 22, 30, std::string(30, ' ')));
-    EXPECT_TRUE(cursorHidden(tmux));
-    tmux.sendKeys({"Enter"});
-    EXPECT_TRUE(endedRestored(tmux, 0));
-    // Said once, first thing on the shell's screen.
-    std::string after;
-    for (const std::string& row : tmux.capture()) {
-        after += row;
+    static void resultsTable(TmuxSession& tmux, const Tally& tally) {
+        // The results: one green box on rows 12 to 16, the heading in light grey.
+        const int effectiveness = effectivenessOf(tally.score, tally.possible);
+        ASSERT_TRUE(shows(tmux, 24, 25, kContinue));
+        EXPECT_TRUE(shows(tmux, 1, 24, "****** TABLA DE RESULTADOS ******"));
+        EXPECT_TRUE(showsColours(tmux, 1, 24, paint("****** TABLA DE RESULTADOS ******", '7')));
+        EXPECT_TRUE(shows(tmux, 12, 14, "╔" + repeated("═", 50) + "╗"));
+        EXPECT_TRUE(shows(tmux, 16, 14, "╚" + repeated("═", 50) + "╝"));
+        EXPECT_TRUE(showsColours(tmux, 16, 14, std::string(52, '2')));
+        EXPECT_TRUE(shows(tmux, 13, 16, firstResultLine("EVA", tally.score, effectiveness)));
+        EXPECT_TRUE(shows(tmux, 14, 15, std::string(50, ' ')));
+        EXPECT_TRUE(shows(tmux, 15, 16, secondResultLine(tally.possible, effectiveness)));
+        EXPECT_TRUE(showsColours(tmux, 15, 16,
+                                 paint(secondResultLine(tally.possible, effectiveness), '2')));
+        EXPECT_TRUE(showsColours(tmux, 24, 25, paint(kContinue, '2')));
+        tmux.sendKeys({"Enter"});
     }
-    EXPECT_EQ(after.find("quizroom: no sound device was found"), 0u) << tmux.dump();
-    EXPECT_EQ(after.find("quizroom: no sound device", 1), std::string::npos) << tmux.dump();
+
+    static void endMenu(TmuxSession& tmux, const Tally& tally) {
+        const int effectiveness = effectivenessOf(tally.score, tally.possible);
+        // The end menu; F1 shows the same table again, its heading now green.
+        ASSERT_TRUE(shows(tmux, 19, 28, "F7 - TERMINAR"));
+        EXPECT_TRUE(shows(tmux, 8, 28, "F1 - TABLA DE RESULTADOS"));
+        EXPECT_TRUE(showsColours(tmux, 8, 28, paint("F1 - TABLA DE RESULTADOS", 'E')));
+        EXPECT_TRUE(shows(tmux, 12, 33, "OTRA MENTALIZA:"));
+        EXPECT_TRUE(showsColours(tmux, 12, 33, paint("OTRA MENTALIZA:", '4')));
+        EXPECT_TRUE(shows(tmux, 14, 28, "F3 - MISMOS PARTICIPANTES"));
+        EXPECT_TRUE(shows(tmux, 16, 28, "F5 - OTROS PARTICIPANTES"));
+        EXPECT_TRUE(showsColours(tmux, 16, 28, paint("F5 - OTROS PARTICIPANTES", '3')));
+        EXPECT_TRUE(showsColours(tmux, 19, 28, paint("F7 - TERMINAR", '2')));
+        tmux.sendKeys({"F1"});
+        ASSERT_TRUE(showsColours(tmux, 1, 24, paint("****** TABLA DE RESULTADOS ******", '2')));
+        EXPECT_TRUE(shows(tmux, 13, 16, firstResultLine("EVA", tally.score, effectiveness)));
+        EXPECT_TRUE(shows(tmux, 15, 16, secondResultLine(tally.possible, effectiveness)));
+        ASSERT_TRUE(shows(tmux, 24, 25, kContinue));
+        tmux.sendKeys({"Space"});
+        ASSERT_TRUE(shows(tmux, 19, 28, "F7 - TERMINAR"));
+        tmux.sendKeys({"F7"});
+    }
+
+    static void farewell(TmuxSession& tmux) {
+        // The farewell: a no is not taken, a yes is.
+        ASSERT_TRUE(shows(tmux, 19, 23, "SE DIVIRTIERON? APRENDIERON? (S-N)"));
+        EXPECT_TRUE(showsColours(tmux, 19, 23, paint("SE DIVIRTIERON? APRENDIERON? (S-N)", '7')));
+        EXPECT_TRUE(shows(tmux, 7, 27, "NO TIENE 'THE END' NI FIN."));
+        EXPECT_TRUE(shows(tmux, 9, 26, "PORQUE ESTA U OTRAS VERSIONES"));
+        EXPECT_TRUE(shows(tmux, 11, 29, "LOS ESTARAN ESPERANDO."));
+        EXPECT_TRUE(shows(tmux, 17, 30, "AH, UNA PREGUNTA MAS:"));
+        EXPECT_TRUE(showsColours(tmux, 17, 30, paint("AH, UNA PREGUNTA MAS:", '2')));
+        EXPECT_TRUE(shows(tmux, 21, 31, "┌" + repeated("─", 16) + "┐"));
+        tmux.sendText("n");
+        ASSERT_TRUE(shows(tmux, 22, 28, "RESPUESTA NO COMPUTABLE!"));
+        EXPECT_TRUE(showsColours(tmux, 22, 28, paint("RESPUESTA NO COMPUTABLE!", '4')));
+        EXPECT_TRUE(shows(tmux, 21, 31, std::string(18, ' '))) << "the box is gone meanwhile";
+        ASSERT_TRUE(shows(tmux, 21, 31, "┌" + repeated("─", 16) + "┐")) << "the box back";
+        EXPECT_TRUE(shows(tmux, 22, 31, "│" + std::string(16, ' ') + "│"));
+        EXPECT_TRUE(shows(tmux, 19, 23, "SE DIVIRTIERON? APRENDIERON? (S-N)"));
+        EXPECT_TRUE(shows(tmux, 17, 30, "AH, UNA PREGUNTA MAS:"));
+        tmux.sendText("s");
+        ASSERT_TRUE(
+            shows(tmux, 19, 9, "GRACIAS, POR HABER COMPARTIDO CONMIGO UN MOMENTO ENCANTADOR."));
+        EXPECT_TRUE(showsColours(
+            tmux, 19, 9,
+            paint("GRACIAS, POR HABER COMPARTIDO CONMIGO UN MOMENTO ENCANTADOR.", '5')));
+        EXPECT_TRUE(shows(tmux, 21, 55, "MENTALIZA"));
+        EXPECT_TRUE(showsColours(tmux, 21, 55, paint("MENTALIZA", '9')));
+        EXPECT_TRUE(shows(tmux, 17, 9, std::string(63, ' ')));
+        EXPECT_TRUE(shows(tmux, 22, 30, std::string(30, ' ')));
+        EXPECT_TRUE(cursorHidden(tmux));
+        tmux.sendKeys({"Enter"});
+        EXPECT_TRUE(endedRestored(tmux, 0));
+        // Said once, first thing on the shell's screen.
+        std::string after;
+        for (const std::string& row : tmux.capture()) {
+            after += row;
+        }
+        EXPECT_EQ(after.find("quizroom: no sound device was found"), 0u) << tmux.dump();
+        EXPECT_EQ(after.find("quizroom: no sound device", 1), std::string::npos) << tmux.dump();
+    }
+};
+
+TEST_F(WholeGame, OnePlayerFromPresentationToFarewellAnsweringEveryWay) {
+    // Played with no sound device, which the game says once it is over.
+    TmuxOptions noSound;
+    noSound.environment = {"SDL_AUDIODRIVER=no-such-driver"};
+    TmuxSession tmux(gameUnderShell({"--data-prefix", bank_.path()}), noSound);
+    ASSERT_TRUE(tmux.started());
+
+    ASSERT_NO_FATAL_FAILURE(companySequence(tmux));
+    ASSERT_NO_FATAL_FAILURE(titleScreen(tmux));
+    ASSERT_NO_FATAL_FAILURE(setupOfOnePlayer(tmux));
+    Tally tally;
+    for (int number = 1; number <= 15; ++number) {
+        ASSERT_NO_FATAL_FAILURE(turn(tmux, number, tally));
+    }
+    EXPECT_FALSE(tally.needClose || tally.needWrong || tally.needTimeout)
+        << "every kind of answer was given";
+    ASSERT_NO_FATAL_FAILURE(resultsTable(tmux, tally));
+    ASSERT_NO_FATAL_FAILURE(endMenu(tmux, tally));
+    ASSERT_NO_FATAL_FAILURE(farewell(tmux));
 }
 
 // The table a full score earns, drawn by the game's own code on the real
