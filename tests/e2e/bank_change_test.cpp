@@ -98,10 +98,12 @@ void playRebuildAndPlayOn(const std::string& menuKey) {
         ASSERT_TRUE(pressUntil(tmux, "s", [&] { return tmux.text(21, 24, 32) != kConfirm; }));
     }
     // The loading screen, then the first turn: not the disk error screen.
+    bool diskError = false;
     ASSERT_TRUE(eventually(tmux, "the first turn of the next game", [&] {
-        EXPECT_NE(tmux.text(10, 30, 21), kDiskError) << tmux.dump();
-        return tmux.text(23, 23, cellCount(kPrompt)) == kPrompt;
+        diskError = tmux.text(10, 30, 21) == kDiskError;
+        return diskError || tmux.text(23, 23, cellCount(kPrompt)) == kPrompt;
     }));
+    ASSERT_FALSE(diskError) << tmux.dump();
     std::set<std::string> asked;
     for (int turn = 1; turn <= 15; ++turn) {
         SCOPED_TRACE("second game, turn " + std::to_string(turn));
