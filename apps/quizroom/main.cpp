@@ -26,6 +26,9 @@ using qr::fill;
 using qr::tr;
 
 constexpr int kUsageError = 2;
+// The terminal went away while hangups were ignored: the status a shell
+// shows for a game its hangup ended, as that is how the game ended.
+constexpr int kTerminalGone = 128 + SIGHUP;
 
 // The help in three messages, each a block a translator can keep whole.
 void showUsage(std::FILE* stream) {
@@ -244,6 +247,11 @@ int main(int argc, char** argv) {
         game.settings.spanishKeyboard = line->spanishKeyboard.value_or(
             qr::spanishLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
         qr::runGame(game);
+    } catch (const qr::TerminalGone&) {
+        // Said where the error output still goes (a file, another terminal);
+        // the sound, ended with main, leaves its WAV file whole.
+        tell(tr("the terminal was hung up or closed: the game is over"));
+        return kTerminalGone;
     } catch (const std::exception& failure) {
         // The console is gone by now, so the message lands on the shell's screen.
         tell(fill(tr("stopped by an internal error: %1$s"), failure.what()));

@@ -55,11 +55,19 @@ void showLoadingScreen(Game& game) {
     showCentred(game, 12, Text::kLoadingQuestions);
 }
 
-void reshuffleBank(Game& game) {
+namespace {
+
+// The guarded step of reading the count, until it succeeds.
+int readCount(Game& game) {
+    return *retryUntilDone(game, [&] { return readBankSize(game); });
+}
+
+// A new draw order over a bank of count questions, seeded from the clock
+// reading given.
+void orderBank(Game& game, int count, double seedClock) {
     GameState& state = game.state;
-    game.random.seed(game.console.clock());
-    state.bankSize = *retryUntilDone(game, [&] { return readBankSize(game); });
-    state.bankOthers = readBankOthers(game);
+    game.random.seed(seedClock);
+    state.bankSize = count;
     state.questionsRemaining = state.bankSize;
     state.bankShuffled = true;
     state.nextDraw = 1;
@@ -75,32 +83,48 @@ void reshuffleBank(Game& game) {
     }
 }
 
-void loadQuestions(Game& game) {
+// A guarded step on PREGUNTA, run until it succeeds. After each error
+// screen the count is read again first: the player may have put another
+// bank in place meanwhile, whose records the draw order does not number.
+// Then the step is given up (an empty result) and the load starts afresh.
+template <class Step>
+auto retryInThisBank(Game& game, Step&& step) -> std::optional<decltype(step())> {
+    for (;;) {
+        auto result = step();
+        if (result) {
+            return result;
+        }
+        reportDiskError(game);
+        if (readCount(game) != game.state.bankSize) {
+            return std::nullopt;
+        }
+    }
+}
+
+// Fills the pools from the current draw order; false when the bank changed
+// under the load, which must then start again.
+bool fillPools(Game& game, int needed) {
     GameState& state = game.state;
-    if (state.round == 0) {
-        showLoadingScreen(game);
-    }
-    const int needed = state.playerCount * state.questionsPerPlayer;
-    if (needed > state.questionsRemaining) {
-        state.bankShuffled = false;
-    }
-    if (!state.bankShuffled) {
-        reshuffleBank(game);
-    }
     const std::string bankName = game.settings.dataPrefix + "PREGUNTA";
-    const std::unique_ptr<DataFile> bank =
-        retryUntilDone(game, [&] { return game.files.open(bankName); });
+    const std::optional<std::unique_ptr<DataFile>> bank =
+        retryInThisBank(game, [&] { return game.files.open(bankName); });
+    if (!bank) {
+        return false;
+    }
     for (int k = 1; k <= needed; ++k) {
         if (state.questionsRemaining == 0) {
             // A bank smaller than the game: only now does a question come
             // back, from a fresh order.
-            reshuffleBank(game);
+            orderBank(game, state.bankSize, game.console.clock());
         }
         const long number = state.drawOrder[state.nextDraw];
-        const QuestionRecord record =
-            *retryUntilDone(game, [&] { return bank->readRecord(number); });
-        state.questionPool[k] = normalizeText(field(record, 0, kQuestionFieldSize));
-        state.answerPool[k] = normalizeText(field(record, kQuestionFieldSize, kAnswerFieldSize));
+        const std::optional<std::optional<QuestionRecord>> record =
+            retryInThisBank(game, [&] { return (*bank)->readRecord(number); });
+        if (!record) {
+            return false;
+        }
+        state.questionPool[k] = normalizeText(field(**record, 0, kQuestionFieldSize));
+        state.answerPool[k] = normalizeText(field(**record, kQuestionFieldSize, kAnswerFieldSize));
         const auto others = state.bankOthers.find(number);
         state.otherPool[k] =
             others == state.bankOthers.end() ? std::vector<std::string>{} : others->second;
@@ -108,6 +132,43 @@ void loadQuestions(Game& game) {
         // Counted down record by record, so that nextDraw - 1 +
         // questionsRemaining = bankSize holds at every step.
         --state.questionsRemaining;
+    }
+    return true;
+}
+
+}  // namespace
+
+void reshuffleBank(Game& game) {
+    const double seedClock = game.console.clock();
+    const int count = readCount(game);
+    game.state.bankOthers = readBankOthers(game);
+    orderBank(game, count, seedClock);
+}
+
+void loadQuestions(Game& game) {
+    GameState& state = game.state;
+    if (state.round == 0) {
+        showLoadingScreen(game);
+    }
+    const int needed = state.playerCount * state.questionsPerPlayer;
+    for (;;) {
+        // The count and the other answers are read for every game: the bank
+        // may have been built again since the last one. Another count means
+        // another bank, and an order over the old one could name records
+        // the new one lacks. A reshuffle is seeded from the clock as it was
+        // before the count was read, whatever time an error screen took.
+        const double seedClock = game.console.clock();
+        const int count = readCount(game);
+        state.bankOthers = readBankOthers(game);
+        if (count != state.bankSize || needed > state.questionsRemaining) {
+            state.bankShuffled = false;
+        }
+        if (!state.bankShuffled) {
+            orderBank(game, count, seedClock);
+        }
+        if (fillPools(game, needed)) {
+            return;
+        }
     }
 }
 

@@ -2,7 +2,8 @@
 // CSV source built in the page by the bank tool's own code (its messages
 // shown with the line they name); each starts the game afresh with its
 // questions. A bank whose PREGUNTA is cut short gives the game's disk error
-// screen, and good files opened there let the retry succeed.
+// screen, and good files opened there let the retry succeed, whatever their
+// count.
 
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, truncateSync, writeFileSync, copyFileSync, mkdirSync } from 'node:fs';
@@ -40,6 +41,11 @@ const damaged = join(work, 'damaged');
 mkdirSync(damaged);
 for (const file of bankFiles) copyFileSync(file, join(damaged, file.split('/').pop()));
 truncateSync(join(damaged, 'PREGUNTA'), 102 * 5 + 40);
+// A count left from a larger bank: NUMMAX says 200 over the 15 records.
+const stale = join(work, 'stale');
+mkdirSync(stale);
+copyFileSync(bankFiles[1], join(stale, 'PREGUNTA'));
+writeFileSync(join(stale, 'NUMMAX'), '200\r\n');
 
 async function firstQuestion(page, name) {
   await toFirstQuestion(page, [name]);
@@ -86,6 +92,23 @@ await run(async ({ browser, url }) => {
   await page.keyboard.press(' ');
   await editingAt(page, 21, 30);
   assert(questions.has(await questionShown(page)), 'the retry read the good files');
+
+  // The count says 200 over 15 records: the disk error. The whole bank put
+  // in there has another count, so the retry starts the load afresh over
+  // it, rather than asking it again and again for a record it lacks.
+  await openBank(page, [join(stale, 'NUMMAX'), join(stale, 'PREGUNTA')]);
+  await shows(page, 14, 33, 'P R E S E N T A', 20);
+  await passTitle(page);
+  await setUp(page, ['rosa']);
+  await shows(page, 10, 30, 'ERROR EN LA DISKETERA', 20);
+  await openBank(page, bankFiles);
+  await page.waitForTimeout(300);
+  await page.keyboard.press('Enter');
+  await shows(page, 23, 23, PROMPT, 20);
+  await page.screenshot({ path: join(process.env.QUIZROOM_SHOTS || 'build-web/shots', 'bank-changed-at-disk-error.png') });
+  await page.keyboard.press(' ');
+  await editingAt(page, 21, 30);
+  assert(questions.has(await questionShown(page)), 'the retry loaded the new bank');
   assert(page.errors.length === 0, 'errors on the page: ' + page.errors.join('\n'));
   assert(page.foreign.length === 0, 'requests beyond the page: ' + page.foreign.join('\n'));
 });

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,39 +223,102 @@ TEST_F(Robustness, NoTerminalOnAStreamGivesAMessageAndStatusTwo) {
     EXPECT_EQ(piped.err.find('\033'), std::string::npos) << "no terminal control in the message";
 }
 
-// The processor time a process has used, in clock ticks.
-long cpuTicks(int pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long ticks = 0;
-    for (int n = 3; n <= 15 && fields >> field; ++n) {
-        if (n == 14 || n == 15) {  // utime, stime
-            ticks += std::stol(field);
+// The voluntary context switches of a process so far: each one a wake-up.
+long wakeUps(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            return std::stol(line.substr(line.find(':') + 1));
         }
     }
-    return ticks;
+    return -1;
 }
 
-TEST_F(Robustness, AHangupTheGameIgnoresLeavesItAsleepNotSpinning) {
-    // As under nohup: SIGHUP ignored, then the terminal goes away.
-    int pid = 0;
-    {
-        TmuxSession tmux(std::vector<std::string>{"sh", "-c", "trap '' HUP; exec \"$0\" \"$@\"",
-                                                  kGame, "--mute"});
-        ASSERT_TRUE(tmux.started());
-        ASSERT_TRUE(tmux.waitForText("P R E S E N T A", kTitleWait)) << tmux.dump();
-        pid = tmux.panePid();
-    }  // the tmux server ends, and the terminal with it
-    ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const long before = cpuTicks(pid);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const long used = cpuTicks(pid) - before;
-    ::kill(pid, SIGKILL);
-    // A spin takes all of the 2 s (about 200 ticks); the ticker asleep, next to none.
-    EXPECT_LT(used, 40) << "ticks of processor time in 2 s";
+bool running(int pid) {
+    return ::kill(pid, 0) == 0;
+}
+
+// As under nohup: SIGHUP ignored, then the terminal goes away. The game
+// ends as the hangup would have ended it, wherever it was: the sound's file
+// whole, status 129 (what a shell shows for a hangup), a line on the error
+// output; not asleep (or spinning) for ever with nobody to see it.
+TEST_F(Robustness, ATerminalGoneWhileHangupsAreIgnoredEndsTheGameWithStatus129) {
+    enum Stage { kPresentation, kSetup, kTooSmall };
+    struct Case {
+        const char* what;
+        Stage stage;
+    };
+    const Case cases[] = {
+        {"during the company sequence", kPresentation},
+        {"at the first setup entry", kSetup},
+        {"at the too-small notice, the game standing still", kTooSmall},
+    };
+    TempDir files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string base = files.path() + std::to_string(static_cast<int>(c.stage));
+        int pid = 0;
+        {
+            TmuxOptions size;
+            if (c.stage == kTooSmall) {
+                size.width = 60;
+                size.height = 20;
+            }
+            // The shell ignores the hangup too, so it outlives the terminal
+            // and keeps the game's status.
+            TmuxSession tmux(
+                std::vector<std::string>{
+                    "sh", "-c",
+                    "trap '' HUP; \"$0\" \"$@\" 2>" + base + ".err; echo $? >" + base + ".status",
+                    kGame, "--mute", "--audio-out", base + ".wav"},
+                size);
+            ASSERT_TRUE(tmux.started());
+            if (c.stage == kPresentation) {
+                ASSERT_TRUE(tmux.waitForText("P R E S E N T A", kTitleWait)) << tmux.dump();
+            } else if (c.stage == kSetup) {
+                ASSERT_TRUE(passTitle(tmux));
+                ASSERT_TRUE(editingAt(tmux, 22, 39));
+            } else {
+                ASSERT_TRUE(showsSomewhere(tmux, "AGRANDE LA VENTANA A 80 X 24 COMO MINIMO"));
+                // More keys than the game reads ahead: the rest wait in the
+                // terminal, unread, and the game still sees it go.
+                tmux.sendText(std::string(100, 'x'));
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
+            pid = gamePid(tmux);
+        }  // the tmux server ends, and the terminal with it
+        ASSERT_GT(pid, 0);
+        const auto start = std::chrono::steady_clock::now();
+        while (running(pid) &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (running(pid)) {
+            const long before = wakeUps(pid);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            const long after = wakeUps(pid);
+            ::kill(pid, SIGKILL);
+            FAIL() << "still running 10 s after its terminal went away; " << after - before
+                   << " wake-ups in the next 2 s";
+        }
+        std::string status;
+        for (int tries = 0; tries < 250 && status.empty(); ++tries) {
+            std::ifstream(base + ".status") >> status;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_EQ(status, "129");
+        std::ifstream err(base + ".err");
+        const std::string said((std::istreambuf_iterator<char>(err)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_NE(said.find("quizroom: the terminal was hung up or closed"), std::string::npos)
+            << said;
+        double seconds = 0;
+        EXPECT_TRUE(validWav(base + ".wav", seconds));
+        if (c.stage != kTooSmall) {
+            EXPECT_GT(seconds, 1.0) << "the sound up to the end, in real time";
+        }
+    }
 }
 
 TEST_F(Robustness, WithoutASoundCardTheGameRunsSilentlyAndPrintsNothing) {

@@ -84,11 +84,12 @@ class Loading : public ::testing::Test {
         GameState& s = t.game.state;
         s.playerCount = players;
         s.questionsPerPlayer = perPlayer;
-        const int countReads = files.opens("A:NUMMAX");
         const int before = s.nextDraw;
-        loadQuestions(t.game);
-        Result result{files.opens("A:NUMMAX") != countReads, 0, {}};
+        const int remainingBefore = s.questionsRemaining;
         const int needed = players * perPlayer;
+        loadQuestions(t.game);
+        // Without a reshuffle the game takes its questions off what remained.
+        Result result{s.questionsRemaining != remainingBefore - needed, 0, {}};
         result.firstSlot = result.reshuffled ? s.nextDraw - needed : before;
         for (int k = 1; k <= needed; ++k) {
             result.records.push_back(FakeFiles::recordOf(s.questionPool[k]));
@@ -180,28 +181,152 @@ TEST_F(Loading, NoRecordTwiceWithinOneOrder) {
         }
     }
     EXPECT_EQ(seen.size(), 300u);
-    EXPECT_EQ(files.opens("A:NUMMAX"), 1);
+    EXPECT_EQ(files.opens("A:NUMMAX"), 3) << "the count is read for every game";
     EXPECT_EQ(files.recordReads("A:PREGUNTA"), 300);
     EXPECT_EQ(files.openNow("A:PREGUNTA"), 0);
     EXPECT_EQ(files.openNow("A:NUMMAX"), 0);
 }
 
-TEST_F(Loading, TheCountIsReadOnlyWhenTheBankIsReshuffled) {
+// The bank on disk may be built again between two games (F3, F5): the count
+// is read for every game, and another count starts a new order over the new
+// bank, so that no record beyond it is ever asked for. The fixture throws at
+// any key wait: no disk error screen either.
+TEST_F(Loading, ACountChangedBetweenGamesStartsANewOrderOverTheNewBank) {
+    struct Case {
+        const char* what;
+        int players, perPlayer;
+        int bank, newBank;
+        bool reshuffles;
+        int firstSlot;
+    };
+    const Case cases[] = {
+        {"200 rebuilt to 20, the whole bank a game", 1, 20, 200, 20, true, 1},
+        {"200 rebuilt to 20, one player", 1, 15, 200, 20, true, 1},
+        {"60 rebuilt to 200", 2, 25, 60, 200, true, 1},
+        {"150 rebuilt to 149", 1, 15, 150, 149, true, 1},
+        {"150 rebuilt to 151", 1, 15, 150, 151, true, 1},
+        {"the same count: the order goes on", 2, 25, 150, 150, false, 51},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        t.game.state = startState();
+        files = FakeFiles();
+        files.setNumberedBank(c.bank);
+        play(c.players, c.perPlayer);
+        files.setNumberedBank(c.newBank);
+        const int readBefore = static_cast<int>(files.recordsRead("A:PREGUNTA").size());
+        const Result result = play(c.players, c.perPlayer);
+        EXPECT_EQ(result.reshuffled, c.reshuffles);
+        EXPECT_EQ(result.firstSlot, c.firstSlot);
+        EXPECT_EQ(t.game.state.bankSize, c.newBank);
+        const int needed = c.players * c.perPlayer;
+        EXPECT_EQ(result.records, slots(c.firstSlot, needed));
+        const std::vector<long> read = files.recordsRead("A:PREGUNTA");
+        for (std::size_t i = static_cast<std::size_t>(readBefore); i < read.size(); ++i) {
+            EXPECT_LE(read[i], c.newBank) << "a record beyond the new bank";
+        }
+        EXPECT_EQ(files.recordReads("A:PREGUNTA"), static_cast<int>(read.size()))
+            << "a record read failed";
+        expectInvariant();
+        expectPermutation();
+    }
+}
+
+// A bank that changes between games with the count as it was goes on with
+// its order: the count is the sign of another bank.
+TEST_F(Loading, TheCountIsReadForEveryGameAndASameCountKeepsTheOrder) {
     files.setNumberedBank(200);
     files.setFile("A:NUMMAX", "60\r\n");
     play(2, 25);
-    files.setFile("A:NUMMAX", "200\r\n");  // a new disk: only the next reshuffle sees it
+    EXPECT_EQ(files.opens("A:NUMMAX"), 1);
+    files.setFile("A:NUMMAX", "60 \r\n");  // written again, the same count
     EXPECT_FALSE(play(1, 10).reshuffled);
-    EXPECT_EQ(t.game.state.bankSize, 60);
-    EXPECT_TRUE(play(1, 15).reshuffled);  // 15 needed, 0 left
+    EXPECT_EQ(files.opens("A:NUMMAX"), 2);
+    files.setFile("A:NUMMAX", "200\r\n");
+    EXPECT_TRUE(play(1, 10).reshuffled);
     EXPECT_EQ(t.game.state.bankSize, 200);
+    EXPECT_EQ(files.opens("A:NUMMAX"), 3);
     expectInvariant();
+}
+
+// Plays the player at the disk error screen: each time it shows, the fix
+// (with the number of the showing, from 1), then the space bar.
+void fixAtTheErrorScreen(TestConsole& console, int& screens, std::function<void(int)> fix) {
+    console.onPoll = [&screens, fix = std::move(fix)](TestConsole& c) {
+        if (c.polls() > 10000) {
+            throw std::runtime_error("still waiting for a key:\n" + c.dump());
+        }
+        if (c.text(10, 30, 21) == "ERROR EN LA DISKETERA") {
+            fix(++screens);
+            c.typeNow(" ");
+        }
+    };
+}
+
+// The bank replaced while its load is under way, or while the disk error
+// screen is up: after the key the count is read again, and another count
+// starts the load afresh over the new bank, never asking again for a record
+// the new bank lacks. The same count retries the failed step, as ever.
+TEST_F(Loading, ABankReplacedAtTheErrorScreenIsLoadedAfreshByItsNewCount) {
+    struct Case {
+        const char* what;
+        int firstBank;
+        // How the first load fails: the records cut down to this many, or
+        // PREGUNTA gone when 0.
+        int recordsLeft;
+        int fixedBank;  // what the player puts in at the screen
+        bool reshuffles;
+    };
+    const Case cases[] = {
+        {"rebuilt to 20 under the load", 200, 20, 20, true},
+        {"bank file gone, a larger bank put in", 60, 0, 300, true},
+        {"records cut short, the whole bank put back", 200, 20, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeFiles bank;
+        bank.setNumberedBank(c.firstBank);
+        TestGame game(&bank);
+        GameState& s = game.game.state;
+        s.playerCount = 4;
+        s.questionsPerPlayer = 25;
+        loadQuestions(game.game);  // the first game, whole
+        const int seedsBefore = bank.opens("A:NUMMAX");
+        // The second game's load: the count still says firstBank, while the
+        // records are fewer; a record past them fails at once.
+        if (c.recordsLeft == 0) {
+            bank.removeFile("A:PREGUNTA");
+        } else {
+            bank.contents("A:PREGUNTA")
+                .resize(static_cast<std::size_t>(c.recordsLeft) * kRecordSize);
+        }
+        int screens = 0;
+        fixAtTheErrorScreen(game.console, screens, [&](int) { bank.setNumberedBank(c.fixedBank); });
+        s.playerCount = 1;
+        s.questionsPerPlayer = 15;
+        const int remainingBefore = s.questionsRemaining;
+        loadQuestions(game.game);
+        EXPECT_EQ(screens, 1);
+        EXPECT_EQ(s.bankSize, c.fixedBank);
+        EXPECT_EQ(s.questionsRemaining != remainingBefore - 15, c.reshuffles);
+        EXPECT_GT(bank.opens("A:NUMMAX"), seedsBefore + 1) << "the count read again after the key";
+        std::set<int> loaded;
+        for (int k = 1; k <= 15; ++k) {
+            const int record = FakeFiles::recordOf(s.questionPool[k]);
+            EXPECT_GE(record, 1);
+            EXPECT_LE(record, c.fixedBank);
+            loaded.insert(record);
+        }
+        EXPECT_EQ(loaded.size(), 15u);
+        EXPECT_EQ(s.nextDraw - 1 + s.questionsRemaining, s.bankSize);
+        EXPECT_EQ(bank.openNow("A:PREGUNTA"), 0);
+    }
 }
 
 TEST_F(Loading, ABankSmallerThanTheGameStartsANewOrderOnlyWhenItRunsOut) {
     files.setNumberedBank(40);
     const Result first = play(2, 25);
-    EXPECT_EQ(files.opens("A:NUMMAX"), 2);
+    EXPECT_EQ(files.opens("A:NUMMAX"), 1) << "the count read once for the game";
     std::set<int> firstForty(first.records.begin(), first.records.begin() + 40);
     EXPECT_EQ(firstForty.size(), 40u) << "a question repeated before the order ran out";
     // The last ten come from the head of the new order.
@@ -378,11 +503,11 @@ TEST_F(Loading, WithoutAGoodOtrasTheStoredAnswersPlayAlone) {
     }
 }
 
-TEST_F(Loading, OtrasIsReadWhenTheCountIsAtEachReshuffleOnly) {
+// OTRAS is read with the count, for every game: forms added or taken away
+// between games count from the next game on, reshuffle or not.
+TEST_F(Loading, OtrasIsReadWithTheCountForEveryGame) {
     files.setNumberedBank(45);
     files.setFile("A:OTRAS", "1|ONE\r\n");
-    play(1, 15);
-    files.setFile("A:OTRAS", othersFor(45));  // a new file: only the next reshuffle sees it
     play(1, 15);
     const GameState& s = t.game.state;
     for (int k = 1; k <= 15; ++k) {
@@ -390,22 +515,21 @@ TEST_F(Loading, OtrasIsReadWhenTheCountIsAtEachReshuffleOnly) {
         EXPECT_EQ(s.otherPool[k],
                   record == 1 ? std::vector<std::string>{"ONE"} : std::vector<std::string>{});
     }
-    play(1, 15);
-    EXPECT_TRUE(play(1, 15).reshuffled);
+    files.setFile("A:OTRAS", othersFor(45));  // a new file: the next game takes it
+    EXPECT_FALSE(play(1, 15).reshuffled);
     for (int k = 1; k <= 15; ++k) {
-        EXPECT_EQ(s.otherPool[k], formsOf(FakeFiles::recordOf(s.questionPool[k])));
+        EXPECT_EQ(s.otherPool[k], formsOf(FakeFiles::recordOf(s.questionPool[k]))) << "entry " << k;
     }
     EXPECT_EQ(files.opens("A:OTRAS"), 2);
     EXPECT_EQ(files.othersReads("A:OTRAS"), 2);
     EXPECT_EQ(files.opens("A:NUMMAX"), 2);
-    // Gone at the next reshuffle: no forms linger from the last file.
+    // Gone before the next game: no forms linger from the last file.
     files.removeFile("A:OTRAS");
-    play(1, 15);
-    play(1, 15);
-    EXPECT_TRUE(play(1, 15).reshuffled);
+    EXPECT_FALSE(play(1, 15).reshuffled);
     for (int k = 1; k <= 15; ++k) {
         EXPECT_TRUE(s.otherPool[k].empty()) << "entry " << k;
     }
+    EXPECT_EQ(files.openNow("A:OTRAS"), 0);
 }
 
 TEST_F(Loading, BlankAnswerFieldBecomesOneBlank) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "questions/format/files.h"
 #include "support/fake_files.h"
 
 namespace qr {
@@ -158,6 +159,39 @@ TEST_F(PosixFiles, ReadsTheOtherFormsOfOtrasAndRefusesAFileFarTooLarge) {
     EXPECT_FALSE(large->readOthers());
     write("OTRAS", std::string(kLargestOthers - 7, '\n') + "1|UNO\r\n");
     EXPECT_EQ(files.open("A:OTRAS")->readOthers(), (OtherForms{{1, {"UNO"}}}));
+}
+
+// The bank tool reads a stored OTRAS with the game's limit: one byte over it
+// is refused whole, with its reason, even where what fits would parse.
+TEST_F(PosixFiles, TheToolTakesAnOtrasUpToTheLimitAndRefusesOneByteMore) {
+    write("NUMMAX", "1\r\n");
+    write("PREGUNTA", records(1));
+    const std::string good = "1|UNO\r\n";
+    struct Case {
+        std::size_t size;
+        OtherForms others;
+        std::string disagreement;  // the one the tool says
+    };
+    const std::string over =
+        "is far larger than any OTRAS: the game plays without its other answers";
+    const std::string passed = "OTRAS:2: is not a record number";
+    const Case cases[] = {
+        {kLargestOthers, {{1, {"UNO"}}}, passed},
+        {kLargestOthers + 1, {}, over},
+        {kLargestOthers + 2, {}, over},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("OTRAS of " + std::to_string(c.size) + " bytes");
+        // One good line, then one long bad line up to the size.
+        write("OTRAS", good + std::string(c.size - good.size(), '#'));
+        ASSERT_EQ(fs::file_size(dir / "OTRAS"), c.size);
+        const StoredBank bank = readStoredBank(dir.string());
+        EXPECT_TRUE(bank.failures.empty());
+        EXPECT_EQ(bank.others, c.others);
+        ASSERT_EQ(bank.disagreements.size(), 1u);
+        EXPECT_NE(bank.disagreements[0].find(c.disagreement), std::string::npos)
+            << bank.disagreements[0];
+    }
 }
 
 TEST_F(PosixFiles, ARetryAfterAFailedReadSeesAFileReplacedMeanwhile) {

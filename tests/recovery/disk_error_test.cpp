@@ -159,25 +159,29 @@ TEST(DiskErrorRecovery, EachGuardedStepRetriesUntilItWorksAndLoadingEndsAsWithou
           "number A:NUMMAX failed", "close A:NUMMAX", "open A:NUMMAX", "number A:NUMMAX",
           "close A:NUMMAX", "open A:OTRAS failed"},
          0},
+        // After each screen the count is read again, in case another bank
+        // was put in: the same count, and the failed step runs again.
         {"bank will not open three times",
          [](FakeFiles& f) { f.failOpen("A:PREGUNTA", 3); },
          3,
-         1,
+         4,
          {"open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX", "open A:OTRAS failed",
-          "open A:PREGUNTA failed", "open A:PREGUNTA failed", "open A:PREGUNTA failed",
+          "open A:PREGUNTA failed", "open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX",
+          "open A:PREGUNTA failed", "open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX",
+          "open A:PREGUNTA failed", "open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX",
           "open A:PREGUNTA"},
          0},
         {"first record unreadable",
          [](FakeFiles& f) { f.failReadRecord("A:PREGUNTA", 0); },
          1,
-         1,
+         2,
          {"open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX", "open A:OTRAS failed",
           "open A:PREGUNTA"},
          1},
         {"thirtieth record unreadable twice",
          [&](FakeFiles& f) { f.failReadRecord("A:PREGUNTA", thirtieth, 2); },
          2,
-         1,
+         3,
          {"open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX", "open A:OTRAS failed",
           "open A:PREGUNTA"},
          1},
@@ -218,7 +222,10 @@ TEST(DiskErrorRecovery, AFailedRecordReadRetriesTheSameRecord) {
     const std::string failed = "record A:PREGUNTA " + std::to_string(thirtieth);
     const auto at = std::find(files.log.begin(), files.log.end(), failed + " failed");
     ASSERT_NE(at, files.log.end());
-    EXPECT_EQ(*std::next(at), failed);
+    // The count read again (the same bank is in), then the same record.
+    const std::vector<std::string> after(std::next(at), std::next(at, 5));
+    EXPECT_EQ(after, (std::vector<std::string>{"open A:NUMMAX", "number A:NUMMAX", "close A:NUMMAX",
+                                               failed}));
 }
 
 TEST(DiskErrorRecovery, BadCountFilesFailTheCountStepUntilTheDiskIsFixed) {

@@ -128,6 +128,47 @@ TEST(GlyphEncoder, OutsideUtf8EveryCellIsOneByteAndNoneIsAC1Control) {
     }
 }
 
+// A terminal description may map the line-drawing set to any byte (the PC
+// ANSI ones use the code page's own, 0xB3 for the vertical line), and a
+// planted or broken one to controls: those entries are not used, and the
+// character falls back to its ASCII line.
+TEST(GlyphEncoder, ALineDrawingSetMappedToControlsFallsBackToAsciiForThem) {
+    // q to C1 0x9A, x to 0xB3, l to DEL, k to C1 0x80, j to 0x9F, m to 0xA0,
+    // t to ESC, u to a blank.
+    const std::string acsc =
+        std::string("q\x9A") + "x\xB3" + "l\x7F" + "k\x80" + "j\x9F" + "m\xA0" + "t\x1B" + "u ";
+    struct Case {
+        std::u32string text;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {U"─", "-"}, {U"│", kOn + "\xB3"}, {U"┌", "+"}, {U"┐", "+"},
+        {U"┘", "+"}, {U"└", kOn + "\xA0"}, {U"├", "+"}, {U"┤", kOn + " "},
+    };
+    for (const Codeset codeset : {Codeset::kLatin1, Codeset::kLatin9}) {
+        for (const Case& c : cases) {
+            GlyphEncoder encoder(codeset, acsc, kOn, kOff);
+            std::string settle;
+            encoder.append(settle, U'x');  // a known state: the set off
+            EXPECT_EQ(visible(encoded(encoder, c.text)), visible(c.bytes))
+                << "character " << static_cast<unsigned>(c.text[0]);
+        }
+    }
+    for (const Codeset codeset : {Codeset::kLatin1, Codeset::kLatin9, Codeset::kAscii}) {
+        // Whatever the game draws: no control byte but the set's switches.
+        GlyphEncoder encoder(codeset, acsc, kOn, kOff);
+        for (int code = 1; code < 256; ++code) {
+            std::string out;
+            encoder.append(out, cp437ToUnicode(static_cast<std::uint8_t>(code)));
+            for (unsigned char b : out) {
+                EXPECT_FALSE(b >= 0x80 && b <= 0x9F) << "code " << code << ": " << visible(out);
+                EXPECT_TRUE(b >= 0x20 || b == 0x0E || b == 0x0F) << "code " << code;
+                EXPECT_NE(b, 0x7F) << "code " << code;
+            }
+        }
+    }
+}
+
 TEST(GlyphEncoder, AfterAResetAPlainCharacterTurnsTheSetOffToBeSure) {
     GlyphEncoder encoder(Codeset::kLatin1, kAcsc, kOn, kOff);
     EXPECT_EQ(visible(encoded(encoder, U"═")), "<on>q");

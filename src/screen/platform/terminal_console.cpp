@@ -117,7 +117,9 @@ void writeAll(const std::string& bytes) {
             continue;
         }
         if (n <= 0) {
-            return;  // the terminal is gone; the game ends by its signal
+            // The terminal is gone: the game ends by its hangup signal, or
+            // when its next wait finds the terminal hung up.
+            return;
         }
         done += static_cast<std::size_t>(n);
     }
@@ -484,14 +486,15 @@ TerminalConsole::Woken TerminalConsole::block(double seconds, bool watchInput) {
         }
         limit = &timeout;
     }
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const bool watch = watchInput && !inputGone_;
+    // Not reading ahead, the terminal is still watched for its hangup,
+    // which poll reports whatever was asked for.
+    pollfd input{STDIN_FILENO, static_cast<short>(watchInput ? POLLIN : 0), 0};
     const std::int64_t start = monotonicNanoseconds();
     wakeSignals.stops.waiting(
         start, limit == nullptr ? UnannouncedStops::kNever
                                 : start + timeout.tv_sec * 1'000'000'000LL + timeout.tv_nsec);
     // The wake signals are let in here alone, atomically with the wait.
-    const int result = ppoll(&input, watch ? 1 : 0, limit, &waitMask_);
+    const int result = ppoll(&input, 1, limit, &waitMask_);
     wakeSignals.stops.running(monotonicNanoseconds());
     if (wakeSignals.stopRequested.exchange(false)) {
         suspend();
@@ -505,12 +508,12 @@ TerminalConsole::Woken TerminalConsole::block(double seconds, bool watchInput) {
     if (result == 0) {
         return Woken::kByTime;
     }
-    // A hung-up terminal stays readable (read gives 0 at once), so it is
-    // let go of, or every wait would return at once and spin: seen where a
-    // hangup is ignored, as under nohup.
+    // A hung-up terminal stays readable (read gives 0 or EIO at once) and
+    // never comes back. Its hangup signal has ended the game by now, unless
+    // that signal is ignored (nohup, trap '' HUP): then the game ends here
+    // as the hangup would have ended it, instead of living on unseen.
     if ((input.revents & POLLIN) == 0 || (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        inputGone_ = true;
-        return Woken::kByTime;
+        throw TerminalGone();
     }
     return Woken::kByInput;
 }

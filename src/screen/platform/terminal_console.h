@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "screen/console.h"
@@ -23,6 +24,14 @@
 #include "screen/waiting_console.h"
 
 namespace qr {
+
+// Thrown out of the console's waits and polls once its terminal is gone for
+// good (hung up, or its other end closed) and the hangup signal has not
+// ended the program: nobody can see or play the game any more.
+class TerminalGone : public std::runtime_error {
+  public:
+    TerminalGone() : std::runtime_error("the terminal is gone") {}
+};
 
 class TerminalConsole : public WaitingConsole, private Renderer {
   public:
@@ -103,7 +112,6 @@ class TerminalConsole : public WaitingConsole, private Renderer {
     int terminalColumns_ = 0;
     bool tooSmall_ = false;
     bool lastCellWritable_ = true;
-    bool inputGone_ = false;  // the terminal hung up: nothing to wait for there
 };
 
 }  // namespace qr
