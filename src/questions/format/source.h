@@ -34,16 +34,12 @@
 #include <string_view>
 #include <vector>
 
+#include "questions/format/decoding.h"
 #include "questions/format/record.h"
+#include "questions/format/source_line.h"
 #include "questions/format/spreadsheet.h"
 
 namespace qr {
-
-// Something wrong, at a source line or a record number (0: the whole bank).
-struct BankProblem {
-    long where = 0;
-    std::string message;
-};
 
 struct SourceQuestion {
     BankQuestion question;                // as the game shows it, code page 437
@@ -59,17 +55,6 @@ struct SourceBank {
     std::vector<std::string> topics;  // in capitals without accents, in the order they first appear
     std::vector<std::string> notes;   // worth telling, but no reason to refuse the source
 };
-
-// A source's bytes as its readers take them: UTF-8 with LF line ends.
-struct SourceText {
-    std::string utf8;
-    std::vector<BankProblem> problems;  // bytes that stand for no character, by line
-    std::vector<std::string> notes;
-};
-// Drops a byte order mark; takes CR for the line end of a file that has no
-// LF at all (an old Mac's); reads bytes that are not valid UTF-8 as
-// Windows-1252, which covers Latin-1, with a note.
-SourceText decodeSource(std::string_view bytes);
 
 enum class SourceForm { text, csv, tsv };
 // By the file name's ending: .csv, .tsv (in any case), anything else text.
@@ -93,12 +78,5 @@ std::vector<std::string> questionProblems(const BankQuestion& question);
 // the question as its places.
 std::vector<BankProblem> repeatedQuestions(const std::vector<BankQuestion>& questions,
                                            const std::vector<long>& where, const char* pattern);
-
-// The question as a line of the text form, UTF-8, with its other right
-// answers after the answer and its line end. A byte
-// such a line cannot hold as it is (a control code, "|") is written as an
-// escape such as \x07; sourceLineProblem then says why.
-std::string sourceLine(const BankQuestion& question, const std::vector<std::string>& others = {});
-std::optional<std::string> sourceLineProblem(const BankQuestion& question);
 
 }  // namespace qr
