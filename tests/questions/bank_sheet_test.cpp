@@ -176,6 +176,85 @@ TEST(BankSheet, HeadersAndLayoutsThatCannotBeRead) {
     }
 }
 
+// A header in any language a teacher in Spain may keep her sheet in names
+// the same columns; a row of labels the tool does not know is told as a
+// header, never read as a question.
+TEST(BankSheet, HeadersInTheLanguagesOfSpainAndItsNeighbours) {
+    struct Case {
+        const char* language;
+        std::string header;
+    };
+    const Case cases[] = {
+        {"English", "Flag;Question;Answer;Other answer;Near miss;Topic"},
+        {"Spanish, MARCA as the help names the flag", "Marca;Pregunta;Respuesta;Otra;Casi;Tema"},
+        {"Catalan", "Gràfic;Pregunta;Resposta;Altra resposta;Gairebé;Tema"},
+        {"Galician", "Marca;Pregunta;Resposta;Outra resposta;Case;Tema"},
+        {"Basque", "Marka;Galdera;Erantzuna;Beste erantzuna;Ia;Gaia"},
+        {"French", "Marque;Question;Réponse;Autre réponse;Presque;Thème"},
+        {"Portuguese", "Marca;Pergunta;Resposta;Outra;Quase;Tema"},
+        {"Italian", "Segno;Domanda;Risposta;Altra risposta;Quasi;Argomento"},
+        {"German", "Marke;Frage;Antwort;Andere Antwort;Fast;Thema"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const SourceBank bank =
+            parseBankSource(c.header +
+                                "\n1;¿Compositor de El lago de los cisnes?;Chaikovski;Tchaikovsky;"
+                                "Chaicovski;Música\n",
+                            SourceForm::csv);
+        ASSERT_EQ(problemsText(bank), "");
+        EXPECT_EQ(questionsText(bank),
+                  std::vector<std::string>{
+                      "2 1|¿COMPOSITOR DE EL LAGO DE LOS CISNES?|CHAIKOVSKI|TCHAIKOVSKY"});
+        ASSERT_EQ(bank.questions.size(), 1u);
+        EXPECT_EQ(bank.questions[0].nearMisses, std::vector<std::string>{"CHAICOVSKI"});
+        EXPECT_EQ(bank.questions[0].topic, "MUSICA");
+    }
+
+    const std::string names =
+        "name the columns QUESTION and ANSWER, and as needed FLAG, OTHER, CLOSE and TOPIC (or "
+        "PREGUNTA, RESPUESTA, BANDERA, OTRA, CASI and TEMA)";
+    struct Refused {
+        std::string text;
+        std::string problems;
+    };
+    const Refused refused[] = {
+        // Two columns and three, as the headers that became questions did.
+        {"Frage;Antwort\n¿Hauptstadt von Peru?;Lima\n", ""},
+        {"Pregunta;Resposta\n¿Capital del Perú?;Lima\n", ""},
+        {"Pergunta,Resposta,Tema\n¿Capital do Peru?,Lima,Geografia\n", ""},
+        // Labels of no known column: a header all the same.
+        {"Preguntas;Respuestas\n¿Capital del Perú?;Lima\n",
+         "1: the first row looks like a header, but names no column the tool knows (Preguntas, "
+         "Respuestas): " +
+             names + "\n"},
+        {"Nummer,Quizfrage,Lösung\n0,¿A?,B\n",
+         "1: the first row looks like a header, but names no column the tool knows (Nummer, "
+         "Quizfrage, Lösung): " +
+             names + "\n"},
+        // One known name among labels: the others are told by name.
+        {"Preguntas;Respuesta\n¿A?;B\n",
+         "1: the header names a column \"Preguntas\" the tool does not know: " + names + "\n"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.text);
+        const SourceBank bank = parseBankSource(c.text, SourceForm::csv);
+        EXPECT_EQ(problemsText(bank), c.problems);
+        EXPECT_EQ(bank.questions.size(), c.problems.empty() ? 1u : 0u);
+    }
+
+    // A first question is no header: a question mark, a figure, a flag or
+    // three words make it a question.
+    for (const std::string first : {"¿Capital?;Lima\n¿Capital de Chile?;Santiago",
+                                    "Capital 1;Lima\n¿Capital de Chile?;Santiago",
+                                    "Capital de Perú;Lima\n¿Capital de Chile?;Santiago",
+                                    "0;Capital;Lima\n0;¿Capital de Chile?;Santiago"}) {
+        SCOPED_TRACE(first);
+        const SourceBank bank = parseBankSource(first + "\n", SourceForm::csv);
+        EXPECT_EQ(bank.questions.size(), 2u) << problemsText(bank);
+    }
+}
+
 // Other right answers and near misses are the same two lists in every form:
 // OTRA/OTHER and CASI/CLOSE columns, repeatable, or "~" before a form.
 TEST(BankSheet, OtherAnswersAndNearMissesInTextCsvAndTsv) {

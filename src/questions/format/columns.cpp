@@ -1,7 +1,6 @@
 // A spreadsheet's columns: named by a header row, or guessed from the first
 // question; each row read as a question in them.
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,28 +21,106 @@ struct Layout {
     std::string describe;      // for a row that does not fit
 };
 
-// A column by its name in the header, in English or Spanish, compared
-// without case or accents ("Otra respuesta", "Gráfico").
+// The names a header may give each column, compared in capitals without
+// accents and with one blank between words: in English and Spanish, and in
+// the other languages of Spain and the ones a teacher may have a sheet in.
+struct ColumnName {
+    const char* name;
+    Column column;
+};
+constexpr ColumnName kColumnNamesKnown[] = {
+    // English
+    {"QUESTION", Column::question},
+    {"ANSWER", Column::answer},
+    {"FLAG", Column::flag},
+    {"MARK", Column::flag},
+    {"GRAPHIC", Column::flag},
+    {"OTHER", Column::other},
+    {"OTHER ANSWER", Column::other},
+    {"CLOSE", Column::nearMiss},
+    {"NEAR MISS", Column::nearMiss},
+    {"TOPIC", Column::topic},
+    // Spanish; MARCA as the help names the flag
+    {"PREGUNTA", Column::question},
+    {"RESPUESTA", Column::answer},
+    {"MARCA", Column::flag},
+    {"BANDERA", Column::flag},
+    {"GRAFICO", Column::flag},
+    {"OTRA", Column::other},
+    {"OTRAS", Column::other},
+    {"OTRA RESPUESTA", Column::other},
+    {"CASI", Column::nearMiss},
+    {"TEMA", Column::topic},
+    // Catalan (with PREGUNTA, MARCA and TEMA above)
+    {"RESPOSTA", Column::answer},
+    {"GRAFIC", Column::flag},
+    {"ALTRA", Column::other},
+    {"ALTRA RESPOSTA", Column::other},
+    {"GAIREBE", Column::nearMiss},
+    // Galician (with PREGUNTA, RESPOSTA, MARCA, GRAFICO and TEMA above)
+    {"OUTRA", Column::other},
+    {"OUTRA RESPOSTA", Column::other},
+    {"CASE", Column::nearMiss},
+    // Basque
+    {"GALDERA", Column::question},
+    {"ERANTZUNA", Column::answer},
+    {"ERANTZUN", Column::answer},
+    {"MARKA", Column::flag},
+    {"GRAFIKOA", Column::flag},
+    {"BESTE", Column::other},
+    {"BESTE ERANTZUNA", Column::other},
+    {"BESTE ERANTZUN", Column::other},
+    {"IA", Column::nearMiss},
+    {"GAIA", Column::topic},
+    // French
+    {"REPONSE", Column::answer},
+    {"MARQUE", Column::flag},
+    {"GRAPHIQUE", Column::flag},
+    {"AUTRE", Column::other},
+    {"AUTRE REPONSE", Column::other},
+    {"PRESQUE", Column::nearMiss},
+    {"THEME", Column::topic},
+    {"SUJET", Column::topic},
+    // Portuguese (with RESPOSTA, MARCA, GRAFICO, OUTRA and TEMA above)
+    {"PERGUNTA", Column::question},
+    {"QUASE", Column::nearMiss},
+    // Italian (with GRAFICO, ALTRA and TEMA above)
+    {"DOMANDA", Column::question},
+    {"RISPOSTA", Column::answer},
+    {"SEGNO", Column::flag},
+    {"ALTRA RISPOSTA", Column::other},
+    {"QUASI", Column::nearMiss},
+    {"ARGOMENTO", Column::topic},
+    // German
+    {"FRAGE", Column::question},
+    {"ANTWORT", Column::answer},
+    {"MARKE", Column::flag},
+    {"GRAFIK", Column::flag},
+    {"ANDERE", Column::other},
+    {"ANDERE ANTWORT", Column::other},
+    {"FAST", Column::nearMiss},
+    {"THEMA", Column::topic},
+};
+
+// A column by its name in the header, compared without case or accents
+// ("Otra respuesta", "Gráfico", "Réponse").
 std::optional<Column> columnNamed(std::string_view field) {
-    static const std::map<std::string, Column> names = {
-        {"FLAG", Column::flag},
-        {"BANDERA", Column::flag},
-        {"GRAFICO", Column::flag},
-        {"QUESTION", Column::question},
-        {"PREGUNTA", Column::question},
-        {"ANSWER", Column::answer},
-        {"RESPUESTA", Column::answer},
-        {"OTHER", Column::other},
-        {"OTRA", Column::other},
-        {"OTRAS", Column::other},
-        {"OTRA RESPUESTA", Column::other},
-        {"CLOSE", Column::nearMiss},
-        {"CASI", Column::nearMiss},
-        {"TOPIC", Column::topic},
-        {"TEMA", Column::topic},
-    };
-    const auto found = names.find(foldedName(field));
-    return found == names.end() ? std::nullopt : std::optional(found->second);
+    const std::string folded = foldedName(field);
+    for (const ColumnName& known : kColumnNamesKnown) {
+        if (folded == known.name) {
+            return known.column;
+        }
+    }
+    return std::nullopt;
+}
+
+// A row of labels rather than a question: every cell filled is a word or
+// two of letters alone, with no question mark, figure or flag, and there
+// are two or more of them.
+bool looksLikeHeader(const std::vector<std::string>& fields, long filled) {
+    return filled >= 2 && std::all_of(fields.begin(), fields.end(), [](const std::string& f) {
+               return trimmed(f).empty() || wordsOfLetters(f, 2);
+           });
 }
 
 constexpr const char* kColumnNames = mark(
@@ -58,7 +135,20 @@ std::optional<Layout> headerLayout(const std::vector<std::string>& fields, std::
     });
     const long filled = std::count_if(fields.begin(), fields.end(),
                                       [](const std::string& f) { return !trimmed(f).empty(); });
-    if (named == 0 || (named < 2 && named < filled)) {
+    const bool labels = looksLikeHeader(fields, filled);
+    if (named == 0 && labels) {
+        std::string cells;
+        for (const std::string& field : fields) {
+            if (!trimmed(field).empty()) {
+                cells += (cells.empty() ? "" : ", ") + shownUtf8(trimmed(field));
+            }
+        }
+        problem = fill(tr("the first row looks like a header, but names no column the tool knows "
+                          "(%1$s): %2$s"),
+                       cells, tr(kColumnNames));
+        return std::nullopt;
+    }
+    if (named == 0 || (named < 2 && named < filled && !labels)) {
         return std::nullopt;
     }
     Layout layout;

@@ -32,6 +32,22 @@ std::string foldedName(std::string_view written) {
     return name;
 }
 
+bool wordsOfLetters(std::string_view text, int mostWords) {
+    int words = 0;
+    bool inWord = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const TextChar c = characterAt(text, at);
+        const bool blank = c.code == ' ' || c.code == '\t';
+        if (c.length == 0 || (!blank && !isLetter(c.code))) {
+            return false;
+        }
+        words += !blank && !inWord;
+        inWord = !blank;
+        at += c.length;
+    }
+    return words > 0 && words <= mostWords;
+}
+
 std::optional<std::string> topicOf(std::string_view comment) {
     if (comment.empty() || (comment.front() != ' ' && comment.front() != '\t')) {
         return std::nullopt;

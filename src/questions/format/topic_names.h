@@ -12,6 +12,10 @@ namespace qr {
 // without accents, one blank between words.
 std::string foldedName(std::string_view written);
 
+// Whether text is one to mostWords words of letters alone, in any case and
+// accented ("Otra respuesta"), blanks around them allowed.
+bool wordsOfLetters(std::string_view text, int mostWords);
+
 // The topic a comment (its text after "#") names, if it names one: after
 // "# ", a name in capitals ("# ARTE Y CINE"), or one to three words of
 // letters alone in any case ("# Historia", "# Geografía física"). Any other
