@@ -85,18 +85,24 @@ TEST(SourceForms, AsSpreadsheetsAndEditorsSaveThem) {
           "4 [GEOGRAFIA] 0|¿CAPITAL DE PERU?|LIMA", "6 [GEOGRAFIA] 0|¿CAPITAL DE CHILE?|SANTIAGO"},
          "",
          {}},
-        {"a TEMA column, an empty cell keeping the topic row's",
+        {"a TEMA column, a blank cell taking the topic above, as a teacher fills a sheet",
          SourceForm::csv,
          "# CIENCIA\n"
          "Tema,Pregunta,Respuesta\n"
-         "Historia,¿Primer emperador romano?,Augusto\n"
-         "geografía,¿Capital de Perú?,Lima\n"
          ",¿Con qué respiran los peces?,Branquias\n"
-         "  HISTORIA ,¿Año del descubrimiento de América? (en cifras),1492\n",
-         {"3 [HISTORIA] 0|¿PRIMER EMPERADOR ROMANO?|AUGUSTO",
-          "4 [GEOGRAFIA] 0|¿CAPITAL DE PERU?|LIMA",
-          "5 [CIENCIA] 0|¿CON QUE RESPIRAN LOS PECES?|BRANQUIAS",
-          "6 [HISTORIA] 0|¿AÑO DEL DESCUBRIMIENTO DE AMERICA? (EN CIFRAS)|1492"},
+         "Historia,¿Primer emperador romano?,Augusto\n"
+         ",¿Año de la toma de la Bastilla? (en cifras),1789\n"
+         "geografía,¿Capital de Perú?,Lima\n"
+         ",¿Capital de Chile?,Santiago\n"
+         "  HISTORIA ,¿Año del descubrimiento de América? (en cifras),1492\n"
+         "# MUSICA,,\n"
+         ",¿Compositor de El lago de los cisnes?,Chaikovski\n",
+         {"3 [CIENCIA] 0|¿CON QUE RESPIRAN LOS PECES?|BRANQUIAS",
+          "4 [HISTORIA] 0|¿PRIMER EMPERADOR ROMANO?|AUGUSTO",
+          "5 [HISTORIA] 0|¿AÑO DE LA TOMA DE LA BASTILLA? (EN CIFRAS)|1789",
+          "6 [GEOGRAFIA] 0|¿CAPITAL DE PERU?|LIMA", "7 [GEOGRAFIA] 0|¿CAPITAL DE CHILE?|SANTIAGO",
+          "8 [HISTORIA] 0|¿AÑO DEL DESCUBRIMIENTO DE AMERICA? (EN CIFRAS)|1492",
+          "10 [MUSICA] 0|¿COMPOSITOR DE EL LAGO DE LOS CISNES?|CHAIKOVSKI"},
          "",
          {}},
         {"Spanish headers without case or accents",
@@ -137,7 +143,7 @@ TEST(SourceForms, AsSpreadsheetsAndEditorsSaveThem) {
          "PREGUNTA;RESPUESTA\r¿Capital de Perú?;Lima\r\"¿Capital\rde Chile?\";Santiago\r"
          "¿Capital de Bolivia?;Sucre\r",
          {"2 [] 0|¿CAPITAL DE PERU?|LIMA", "3 [] 0|¿CAPITALDE CHILE?|SANTIAGO",
-          "5 [] 0|¿CAPITAL DE BOLIVIA?|SUCRE"},
+          "4 [] 0|¿CAPITAL DE BOLIVIA?|SUCRE"},
          "3: question has a line end, which the game cannot show: write a blank\n",
          {}},
         {"CR line ends in the text form, saved as Mac Roman would be refused",

@@ -74,11 +74,13 @@ TEST(BankSheet, TwoColumnsOtherAnswersTopicsAndQuotedLineEnds) {
         "\"¿Capital\nde Chile?\";Santiago\n"
         "¿Capital de Bolivia?;Sucre\n",
         SourceForm::csv);
-    // A line end inside quotes is read, and then refused.
+    // A line end inside quotes is read, and then refused; the row after it
+    // is row 3, as the sheet shows it.
     EXPECT_EQ(problemsText(two),
               "2: question has a line end, which the game cannot show: write a blank\n");
     ASSERT_EQ(two.questions.size(), 3u);
-    EXPECT_EQ(two.questions[2].line, 4);
+    EXPECT_EQ(two.questions[2].line, 3);
+    EXPECT_EQ(two.places, SourcePlace::row);
 
     const SourceBank others = parseBankSource(
         "# CIENCIA\n"
@@ -100,6 +102,48 @@ TEST(BankSheet, TwoColumnsOtherAnswersTopicsAndQuotedLineEnds) {
         parseBankSource("0\t¿CON QUE RESPIRAN?\tBRANQUIAS\tAGALLAS\n", SourceForm::tsv);
     EXPECT_EQ(questionsText(unnamed),
               std::vector<std::string>{"1 0|¿CON QUE RESPIRAN?|BRANQUIAS|AGALLAS"});
+}
+
+// A spreadsheet's problems name its rows as the sheet shows them: a cell
+// holding line ends is one row, and a blank line is a row of its own.
+TEST(BankSheet, ProblemsNameTheSheetsRowsNotTheFilesLines) {
+    struct Case {
+        const char* what;
+        SourceForm form;
+        std::string text;
+        std::string problems;
+    };
+    const Case cases[] = {
+        {"a cell of three lines", SourceForm::csv,
+         "0,\"¿Uno,\ndos\ny tres?\",SI\n0,¿BIEN?,SI\n0,¿MAL?,\n",
+         "1: question has a line end, which the game cannot show: write a blank\n"
+         "3: the answer is empty\n"},
+        {"CR LF inside quotes and between rows, a blank row", SourceForm::csv,
+         "Pregunta;Respuesta\r\n\"¿Uno\r\ndos?\";SI\r\n\r\n¿Tres?;\r\n",
+         "2: question has a line end, which the game cannot show: write a blank\n"
+         "4: the answer is empty\n"},
+        {"a doubled quote inside a quoted cell", SourceForm::csv,
+         "0,\"¿\"\"A\"\"\nB?\",SI\n0,\"¿C\"\"?\",\n",
+         "1: question has a line end, which the game cannot show: write a blank\n"
+         "2: the answer is empty\n"},
+        {"a stray quote, then a cell of two lines", SourceForm::csv,
+         "0,¿A \"B?,SI\n0,\"¿C\nD?\",SI\n0,¿E?,\n",
+         "1: has a quote inside a field: put the whole field in quotes and write each quote in "
+         "it twice (\"\")\n"
+         "2: question has a line end, which the game cannot show: write a blank\n"
+         "3: the answer is empty\n"},
+        {"tabs", SourceForm::tsv, "0\t\"¿A\nB?\"\tSI\n0\t¿C?\t\n",
+         "1: question has a line end, which the game cannot show: write a blank\n"
+         "2: the answer is empty\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceBank bank = parseBankSource(c.text, c.form);
+        EXPECT_EQ(problemsText(bank), c.problems);
+        EXPECT_EQ(bank.places, SourcePlace::row);
+    }
+    // The text form counts lines.
+    EXPECT_EQ(parseBankSource("0|¿A?|SI\n\n0|¿B?|\n").places, SourcePlace::line);
 }
 
 TEST(BankSheet, TheSeparatorIsTheOneFoundMoreOftenOutsideQuotes) {

@@ -315,11 +315,11 @@ TEST_F(BankTool, ASpreadsheetBuildsTheSameBankAsItsTextForm) {
     write("bad.csv", "FLAG,QUESTION,ANSWER\n0,¿BIEN?,SI\n0,¿QUE \"PAIS\"?,PERU\nX,¿MAL?,NO\n");
     EXPECT_EQ(run({"build", path("bad.csv"), path("bad")}), 1);
     EXPECT_EQ(err, path("bad.csv") +
-                       ":3: has a quote inside a field: put the whole field in quotes and write "
-                       "each quote in it twice (\"\")\n" +
+                       ": row 3: has a quote inside a field: put the whole field in quotes and "
+                       "write each quote in it twice (\"\")\n" +
                        path("bad.csv") +
-                       ":4: the flag must be one digit, not \"X\": write 0 for a normal question, "
-                       "1 to 9 for one that needs paper and pencil\n" +
+                       ": row 4: the flag must be one digit, not \"X\": write 0 for a normal "
+                       "question, 1 to 9 for one that needs paper and pencil\n" +
                        path("bad.csv") + ": 2 problems, no bank written\n");
 }
 
@@ -492,11 +492,11 @@ TEST_F(BankTool, ASpreadsheetAsExcelSavesItBuildsWithOneNote) {
           "Tema;Pregunta;Respuesta;Otra respuesta\r\n"
           "# Historia;;;\r\n"
           ";\xBFPrimer emperador romano?;Augusto;Octavio\r\n"
+          ";\xBF"
+          "A\xF1o de la toma de la Bastilla? (en cifras);1789;\r\n"
           "Geograf\xED"
           "a;\xBF"
-          "Capital de Per\xFA?;Lima;\r\n"
-          ";\xBF"
-          "A\xF1o de la toma de la Bastilla? (en cifras);1789;\r\n");
+          "Capital de Per\xFA?;Lima;\r\n");
     const std::string note =
         path("historia.csv") + ": read as Windows-1252; save as UTF-8 to silence this note\n";
     ASSERT_EQ(run({"topics", path("historia.csv")}), 0) << err;

@@ -12,7 +12,8 @@ namespace qr {
 namespace {
 
 // What is told of a whole source, once its lines are read.
-void finishBank(SourceBank& bank, SourceText&& decoded, bool text) {
+void finishBank(SourceBank& bank, SourceText&& decoded) {
+    const bool text = bank.places == SourcePlace::line;
     for (BankProblem& problem : decoded.problems) {
         bank.problems.push_back(std::move(problem));
     }
@@ -21,8 +22,9 @@ void finishBank(SourceBank& bank, SourceText&& decoded, bool text) {
     for (const SourceQuestion& q : bank.questions) {
         lines.push_back(q.line);
     }
-    for (BankProblem& repeat : repeatedQuestions(bankQuestions(bank.questions), lines,
-                                                 mark("question repeats line %1$s: \"%2$s\""))) {
+    const char* repeats = text ? mark("question repeats line %1$s: \"%2$s\"")
+                               : mark("question repeats row %1$s: \"%2$s\"");
+    for (BankProblem& repeat : repeatedQuestions(bankQuestions(bank.questions), lines, repeats)) {
         bank.problems.push_back(std::move(repeat));
     }
     if (bank.questions.empty() && bank.problems.empty()) {
@@ -61,15 +63,16 @@ SourceBank parseBankSource(std::string_view bytes, SourceForm form) {
     SourceBank bank;
     SourceReader reader(bank);
     readText(decoded.utf8, reader);
-    finishBank(bank, std::move(decoded), true);
+    finishBank(bank, std::move(decoded));
     return bank;
 }
 
 SourceBank parseBankSheet(const Sheet& sheet, SourceText decoded) {
     SourceBank bank;
+    bank.places = SourcePlace::row;
     SourceReader reader(bank);
     readSpreadsheet(sheet, reader);
-    finishBank(bank, std::move(decoded), false);
+    finishBank(bank, std::move(decoded));
     return bank;
 }
 

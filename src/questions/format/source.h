@@ -45,15 +45,21 @@ struct SourceQuestion {
     BankQuestion question;                // as the game shows it, code page 437
     std::vector<std::string> others;      // other right answers, as a player types them
     std::vector<std::string> nearMisses;  // slips that should score half, likewise
-    long line = 0;
+    long line = 0;      // its line, or its row in a spreadsheet (SourceBank::places)
     std::string topic;  // UTF-8 in capitals; empty before the first topic
 };
+
+// What the numbers of a source's problems and questions count: the lines of
+// the text form, or the rows of a spreadsheet as it shows them (a CSV cell
+// holding a line end is still one row).
+enum class SourcePlace { line, row };
 
 struct SourceBank {
     std::vector<SourceQuestion> questions;
     std::vector<BankProblem> problems;
     std::vector<std::string> topics;  // in capitals without accents, in the order they first appear
     std::vector<std::string> notes;   // worth telling, but no reason to refuse the source
+    SourcePlace places = SourcePlace::line;
 };
 
 enum class SourceForm { text, csv, tsv };

@@ -92,9 +92,14 @@ void SourceReader::add(const WrittenQuestion& written) {
     for (std::string& problem : problems) {
         fail(written.line, std::move(problem));
     }
+    // A topic cell left blank keeps the topic above, as a teacher fills a
+    // sheet and as merged cells are saved.
+    if (!trimmed(written.topic).empty()) {
+        topic_ = known(foldedName(written.topic));
+    }
     if (flagIsDigit) {  // kept for the checks across lines
         q.line = written.line;
-        q.topic = trimmed(written.topic).empty() ? topic_ : known(foldedName(written.topic));
+        q.topic = topic_;
         bank_.questions.push_back(std::move(q));
     }
 }

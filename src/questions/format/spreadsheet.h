@@ -10,14 +10,17 @@
 namespace qr {
 
 struct SheetRow {
-    long line = 0;  // where the row starts
+    // The row's number as the spreadsheet shows it: in a CSV file, its
+    // records counted from 1, blank lines included, so that a cell holding a
+    // line end shifts no later number.
+    long line = 0;
     std::vector<std::string> fields;
 };
 
 struct Sheet {
     std::vector<SheetRow> rows;
     // Rows that could not be read (a stray quote, a quote never closed), by
-    // the line where they start, each with what to change.
+    // their number, each with what to change.
     std::vector<std::pair<long, std::string>> problems;
 };
 

@@ -141,8 +141,15 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& argument
     return parsed;
 }
 
-std::string where(const std::string& path, long line) {
-    return shownUtf8(path) + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " ";
+// Where a message about a source points: "bank.txt:12: " at a line of the
+// text form, "bank.csv: row 12: " at a spreadsheet's row, as the sheet
+// numbers it, and "bank.txt: " for the whole source.
+std::string where(const std::string& path, SourcePlace places, long at) {
+    if (at <= 0) {
+        return shownUtf8(path) + ": ";
+    }
+    return places == SourcePlace::row ? fill(tr("%1$s: row %2$s: "), shownUtf8(path), at)
+                                      : shownUtf8(path) + ":" + std::to_string(at) + ": ";
 }
 
 // The source read and parsed, its problems told; nothing when it cannot be read.
@@ -158,10 +165,10 @@ std::optional<SourceBank> readSource(const std::string& path, std::ostream& err)
     }
     SourceBank bank = parseBankSource(file.bytes, sourceFormOf(path));
     for (const std::string& note : bank.notes) {
-        err << where(path, 0) << note << "\n";
+        err << where(path, bank.places, 0) << note << "\n";
     }
     for (const BankProblem& problem : bank.problems) {
-        err << where(path, problem.where) << problem.message << "\n";
+        err << where(path, bank.places, problem.where) << problem.message << "\n";
     }
     return bank;
 }
@@ -227,7 +234,8 @@ int checkSource(const std::string& path, bool strict, std::ostream& out, std::os
         return 1;
     }
     const auto warnings = tellWarnings(
-        bank->questions, [&](std::size_t i) { return where(path, bank->questions[i].line); }, err);
+        bank->questions,
+        [&](std::size_t i) { return where(path, bank->places, bank->questions[i].line); }, err);
     return checkVerdict({path, bank->questions.size(), bank->problems.size(), warnings}, strict,
                         out, err);
 }
