@@ -498,7 +498,9 @@ TEST_F(BankTool, ASpreadsheetAsExcelSavesItBuildsWithOneNote) {
           "a;\xBF"
           "Capital de Per\xFA?;Lima;\r\n");
     const std::string note =
-        path("historia.csv") + ": read as Windows-1252; save as UTF-8 to silence this note\n";
+        path("historia.csv") +
+        ": note: read as Windows-1252, as spreadsheets save CSV on Windows; if a letter comes out "
+        "wrong, save the file as UTF-8\n";
     ASSERT_EQ(run({"topics", path("historia.csv")}), 0) << err;
     EXPECT_EQ(out,
               "HISTORIA      2\n"

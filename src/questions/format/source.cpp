@@ -17,7 +17,11 @@ void finishBank(SourceBank& bank, SourceText&& decoded) {
     for (BankProblem& problem : decoded.problems) {
         bank.problems.push_back(std::move(problem));
     }
-    bank.notes = std::move(decoded.notes);
+    for (std::string& note : decoded.notes) {  // each told once
+        if (std::find(bank.notes.begin(), bank.notes.end(), note) == bank.notes.end()) {
+            bank.notes.push_back(std::move(note));
+        }
+    }
     std::vector<long> lines;
     for (const SourceQuestion& q : bank.questions) {
         lines.push_back(q.line);
@@ -42,6 +46,15 @@ void finishBank(SourceBank& bank, SourceText&& decoded) {
                      [](const BankProblem& a, const BankProblem& b) { return a.where < b.where; });
 }
 
+// A text in UTF-16 with tabs between its fields and no "|": a sheet that
+// Excel saved as "Unicode text" (.txt), not the text form.
+bool excelUnicodeText(const SourceText& decoded) {
+    const bool utf16 =
+        decoded.encoding == SourceEncoding::utf16le || decoded.encoding == SourceEncoding::utf16be;
+    return utf16 && decoded.utf8.find('\t') != std::string::npos &&
+           decoded.utf8.find('|') == std::string::npos;
+}
+
 }  // namespace
 
 SourceForm sourceFormOf(std::string_view path) {
@@ -55,6 +68,11 @@ SourceForm sourceFormOf(std::string_view path) {
 
 SourceBank parseBankSource(std::string_view bytes, SourceForm form) {
     SourceText decoded = decodeSource(bytes);
+    if (form == SourceForm::text && excelUnicodeText(decoded)) {
+        form = SourceForm::tsv;
+        decoded.notes.emplace_back(
+            tr("read as a spreadsheet's columns between tabs, as Excel saves \"Unicode text\""));
+    }
     if (form != SourceForm::text) {
         const std::string& text = decoded.utf8;
         const Sheet sheet = readSheet(text, form == SourceForm::tsv ? '\t' : csvSeparator(text));

@@ -165,7 +165,7 @@ std::optional<SourceBank> readSource(const std::string& path, std::ostream& err)
     }
     SourceBank bank = parseBankSource(file.bytes, sourceFormOf(path));
     for (const std::string& note : bank.notes) {
-        err << where(path, bank.places, 0) << note << "\n";
+        err << where(path, bank.places, 0) << fill(tr("note: %1$s"), note) << "\n";
     }
     for (const BankProblem& problem : bank.problems) {
         err << where(path, bank.places, problem.where) << problem.message << "\n";
