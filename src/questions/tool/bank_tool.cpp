@@ -473,6 +473,11 @@ int dump(const std::string& directory, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    return runBankTool(arguments, out, err, out);
+}
+
+int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                std::ostream& source) {
     if (arguments.empty()) {
         return usageError(err, tr("no command given"));
     }
@@ -513,7 +518,7 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
         return fs::is_directory(target, code) ? checkStored(target, parsed->strict, out, err)
                                               : checkSource(target, parsed->strict, out, err);
     }
-    return command == "topics" ? listTopics(target, out, err) : dump(target, out, err);
+    return command == "topics" ? listTopics(target, out, err) : dump(target, source, err);
 }
 
 }  // namespace qr
