@@ -180,6 +180,14 @@ TEST(SourceForms, AsSpreadsheetsAndEditorsSaveThem) {
           "4 [HISTORIA] 0|¿AÑO DE LA TOMA DE LA BASTILLA? (EN CIFRAS)|1789"},
          "",
          {}},
+        {"a lone CR before the first LF is no line end for a byte told (found by fuzzing)",
+         SourceForm::text,
+         "0|\xBFUNO\rDOS\x81?|SI\n",
+         {"1 [] 0|¿UNODOS?|SI"},
+         "1: question has a line end, which the game cannot show: write a blank\n"
+         "1: has the byte \\x81, which stands for no character in Windows-1252: remove it, or "
+         "save the file as UTF-8\n",
+         {kNote}},
         {"a lone CR inside a line of a file with LF line ends stays a character",
          SourceForm::text,
          "0|¿UNO?|SI\n0|¿DOS\r?|SI\n",
@@ -296,6 +304,11 @@ TEST(SourceForms, Utf16IsReadAsUtf8Is) {
               "the file as UTF-8\n"
               "4: has \\x58, which stands for no character in UTF-16: remove it, or save the file "
               "as UTF-8\n");
+    // With an old Mac's line ends too.
+    EXPECT_EQ(problemsText(parseBankSource("\xFF\xFE" + utf16("0|¿UNO?|SI\r0|¿DOS") + lone +
+                                           utf16("?|SI\r"))),
+              "2: has \\x00\\xD8, which stands for no character in UTF-16: remove it, or save "
+              "the file as UTF-8\n");
     // Zeros on both sides are no UTF-16 (a damaged file, UTF-32): read as
     // bytes, each told.
     EXPECT_EQ(decodeSource(std::string(64, '\0') + "0|¿A?|B\n").encoding, SourceEncoding::utf8);

@@ -132,6 +132,13 @@ TEST(BankSheet, ProblemsNameTheSheetsRowsNotTheFilesLines) {
          "it twice (\"\")\n"
          "2: question has a line end, which the game cannot show: write a blank\n"
          "3: the answer is empty\n"},
+        {"a byte Windows-1252 lacks, after a cell of two lines", SourceForm::csv,
+         "0,\"\xBF"
+         "A\nB?\",SI\n0,\xBF"
+         "C\x81?,SI\n",
+         "1: question has a line end, which the game cannot show: write a blank\n"
+         "2: has the byte \\x81, which stands for no character in Windows-1252: remove it, or "
+         "save the file as UTF-8\n"},
         {"tabs", SourceForm::tsv, "0\t\"¿A\nB?\"\tSI\n0\t¿C?\t\n",
          "1: question has a line end, which the game cannot show: write a blank\n"
          "2: the answer is empty\n"},

@@ -46,17 +46,11 @@ constexpr Charset kUtf16Be = {"UTF-16BE", 2, kUtf16Le.badUnit, kUtf16Le.unreadab
 
 using Converter = std::unique_ptr<void, int (*)(iconv_t)>;
 
-// The lines of a text so far, for telling a byte at its line: LF ends a
-// line, or CR in a text that has no LF (an old Mac's, before its CRs are
-// made LFs).
-long linesIn(std::string_view text) {
-    const auto feeds = std::count(text.begin(), text.end(), '\n');
-    return 1 + static_cast<long>(feeds > 0 ? feeds : std::count(text.begin(), text.end(), '\r'));
-}
-
 // Bytes of another character set as UTF-8, by the C library's iconv. What
 // stands for nothing there is left out, told once a line; a character cut
-// off at the end is told too.
+// off at the end is told too. The lines are counted in the text made, once
+// it is whole: LF ends a line, or CR in a text that has no LF (an old
+// Mac's, whose CRs become LFs only after).
 std::string converted(std::string_view bytes, const Charset& charset,
                       std::vector<BankProblem>& problems) {
     const Converter converter(iconv_open("UTF-8", charset.iconvName), iconv_close);
@@ -64,12 +58,16 @@ std::string converted(std::string_view bytes, const Charset& charset,
         problems.push_back({0, tr(charset.unreadable)});
         return {};
     }
+    struct Bad {
+        std::size_t at;  // in the text made
+        std::string unit;
+    };
+    std::vector<Bad> bad;
     std::string out;
     std::string block(4096, '\0');
     // iconv takes char* but never writes through the input.
     char* in = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
-    long toldLine = 0;
     while (inLeft > 0) {
         char* next = block.data();
         std::size_t outLeft = block.size();
@@ -79,17 +77,26 @@ std::string converted(std::string_view bytes, const Charset& charset,
             continue;
         }
         const std::size_t skipped = std::min(inLeft, charset.unit);
-        const long line = linesIn(out);
-        if (line != toldLine) {  // once a line is enough
-            std::string unit;
-            for (std::size_t i = 0; i < skipped; ++i) {
-                unit += escapedByte(static_cast<std::uint8_t>(in[i]));
-            }
-            problems.push_back({line, fill(tr(charset.badUnit), unit)});
-            toldLine = line;
+        std::string unit;
+        for (std::size_t i = 0; i < skipped; ++i) {
+            unit += escapedByte(static_cast<std::uint8_t>(in[i]));
         }
+        bad.push_back({out.size(), std::move(unit)});
         in += skipped;
         inLeft -= skipped;
+    }
+    const char lineEnd = out.find('\n') != std::string::npos ? '\n' : '\r';
+    long line = 1;
+    std::size_t counted = 0;
+    long toldLine = 0;
+    for (const Bad& b : bad) {
+        line += static_cast<long>(std::count(out.begin() + static_cast<long>(counted),
+                                             out.begin() + static_cast<long>(b.at), lineEnd));
+        counted = b.at;
+        if (line != toldLine) {  // once a line is enough
+            problems.push_back({line, fill(tr(charset.badUnit), b.unit)});
+            toldLine = line;
+        }
     }
     return out;
 }

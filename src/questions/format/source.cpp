@@ -75,6 +75,13 @@ SourceBank parseBankSource(std::string_view bytes, SourceForm form) {
     }
     if (form != SourceForm::text) {
         const std::string& text = decoded.utf8;
+        // What the decoding told by line, told by the sheet's row.
+        const std::vector<long> rows = lineRows(text);
+        for (BankProblem& problem : decoded.problems) {
+            if (problem.where > 0 && static_cast<std::size_t>(problem.where) <= rows.size()) {
+                problem.where = rows[static_cast<std::size_t>(problem.where) - 1];
+            }
+        }
         const Sheet sheet = readSheet(text, form == SourceForm::tsv ? '\t' : csvSeparator(text));
         return parseBankSheet(sheet, std::move(decoded));
     }

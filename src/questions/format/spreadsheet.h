@@ -29,6 +29,10 @@ struct Sheet {
 // reads CSV by other means keeps it.
 char csvSeparator(std::string_view text);
 
+// The row each line of a CSV or TSV text starts in: rows[line - 1], the
+// lines counted by LF from 1. A line within a quoted cell is in its row.
+std::vector<long> lineRows(std::string_view text);
+
 // By libcsv, the one file that uses it; the rows' meaning is source.h's.
 Sheet readSheet(std::string_view text, char separator);
 
