@@ -127,32 +127,20 @@ constexpr const char* kColumnNames = mark(
     "name the columns QUESTION and ANSWER, and as needed FLAG, OTHER, CLOSE and TOPIC (or "
     "PREGUNTA, RESPUESTA, BANDERA, OTRA, CASI and TEMA)");
 
-// The layout a header row gives, or why it cannot; nothing when the row is
-// not a header but the first question.
-std::optional<Layout> headerLayout(const std::vector<std::string>& fields, std::string& problem) {
-    const long named = std::count_if(fields.begin(), fields.end(), [](const std::string& f) {
-        return columnNamed(f).has_value();
-    });
-    const long filled = std::count_if(fields.begin(), fields.end(),
-                                      [](const std::string& f) { return !trimmed(f).empty(); });
-    const bool labels = looksLikeHeader(fields, filled);
-    if (named == 0 && labels) {
-        std::string cells;
-        for (const std::string& field : fields) {
-            if (!trimmed(field).empty()) {
-                cells += (cells.empty() ? "" : ", ") + shownUtf8(trimmed(field));
-            }
+// The cells filled, as the row writes them, between commas.
+std::string filledCells(const std::vector<std::string>& fields) {
+    std::string cells;
+    for (const std::string& field : fields) {
+        if (!trimmed(field).empty()) {
+            cells += (cells.empty() ? "" : ", ") + shownUtf8(trimmed(field));
         }
-        problem = fill(tr("the first row looks like a header, but names no column the tool knows "
-                          "(%1$s): %2$s"),
-                       cells, tr(kColumnNames));
-        return std::nullopt;
     }
-    if (named == 0 || (named < 2 && named < filled && !labels)) {
-        return std::nullopt;
-    }
+    return cells;
+}
+
+// The columns a header names, or why they cannot be read.
+std::optional<Layout> namedLayout(const std::vector<std::string>& fields, std::string& problem) {
     Layout layout;
-    std::string names;  // as the header writes them
     for (const std::string& field : fields) {
         const auto column = columnNamed(field);
         if (!column && !trimmed(field).empty()) {
@@ -168,9 +156,6 @@ std::optional<Layout> headerLayout(const std::vector<std::string>& fields, std::
             return std::nullopt;
         }
         layout.columns.push_back(kind);
-        if (!trimmed(field).empty()) {
-            names += (names.empty() ? "" : ", ") + std::string(trimmed(field));
-        }
     }
     for (const auto& [kind, name] :
          {std::pair{Column::question, "QUESTION"}, std::pair{Column::answer, "ANSWER"}}) {
@@ -179,8 +164,29 @@ std::optional<Layout> headerLayout(const std::vector<std::string>& fields, std::
             return std::nullopt;
         }
     }
-    layout.describe = fill(tr("the header names %1$s"), names);
+    layout.describe = fill(tr("the header names %1$s"), filledCells(fields));
     return layout;
+}
+
+// The layout a header row gives, or why it cannot; nothing when the row is
+// not a header but the first question.
+std::optional<Layout> headerLayout(const std::vector<std::string>& fields, std::string& problem) {
+    const long named = std::count_if(fields.begin(), fields.end(), [](const std::string& f) {
+        return columnNamed(f).has_value();
+    });
+    const long filled = std::count_if(fields.begin(), fields.end(),
+                                      [](const std::string& f) { return !trimmed(f).empty(); });
+    const bool labels = looksLikeHeader(fields, filled);
+    if (named == 0 && labels) {
+        problem = fill(tr("the first row looks like a header, but names no column the tool knows "
+                          "(%1$s): %2$s"),
+                       filledCells(fields), tr(kColumnNames));
+        return std::nullopt;
+    }
+    if (named == 0 || (named < 2 && named < filled && !labels)) {
+        return std::nullopt;
+    }
+    return namedLayout(fields, problem);
 }
 
 // The layout of a spreadsheet without a header, from its first question.
