@@ -32,6 +32,11 @@ for (const [question, answer] of questions) {
 }
 const csv = join(work, 'preguntas.csv');
 writeFileSync(csv, csvLines.join('\r\n') + '\r\n');
+// The same questions as Excel saves "Unicode text": UTF-16 with its byte
+// order mark, tabs between the columns, a .txt name.
+const unicodeText = join(work, 'unicode.txt');
+const tsv = ['PREGUNTA\tRESPUESTA', ...[...questions].map(([q, a]) => `${q}\t${a}`)].join('\r\n') + '\r\n';
+writeFileSync(unicodeText, Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(tsv, 'utf16le')]));
 const broken = join(work, 'rota.csv');
 // A cell of two lines is one row: the stray quote after it is on row 3,
 // though on the file's line 4.
@@ -71,6 +76,15 @@ await run(async ({ browser, url }) => {
   await shows(page, 14, 33, 'P R E S E N T A', 20);
   question = await firstQuestion(page, 'eva');
   assert(sheetQuestions.has(question), 'a question not from the CSV source: ' + question);
+
+  // Excel's Unicode text, built in the page (its own iconv), with its note.
+  await openBank(page, unicodeText);
+  await shows(page, 14, 33, 'P R E S E N T A', 20);
+  const noted = await page.textContent('#messages');
+  assert(/unicode\.txt: note: read as a spreadsheet's columns between tabs/.test(noted),
+    'the note on Unicode text: ' + noted);
+  question = await firstQuestion(page, 'rosa');
+  assert(questions.has(question), 'a question not from the Unicode text: ' + question);
 
   // A damaged bank: the disk error; the good files opened there, and a key,
   // and the retry reads them.
