@@ -16,15 +16,18 @@
 // without accents (HISTORIA). Blank lines are ignored.
 //
 // The spreadsheet form, a .csv (comma or semicolon) or .tsv file: columns
-// named by an optional header row, without case or accents, in English or
-// Spanish: QUESTION/PREGUNTA, ANSWER/RESPUESTA, FLAG/BANDERA/GRAFICO,
+// named by an optional header row, without case or accents, in English,
+// Spanish or another language of Spain or near it (columns.cpp has the
+// names): QUESTION/PREGUNTA, ANSWER/RESPUESTA, FLAG/MARCA/BANDERA/GRAFICO,
 // OTHER/OTRA/OTRAS/OTRA RESPUESTA and CLOSE/CASI (both may repeat), and
-// TOPIC/TEMA, the row's topic; without one, two columns are question and
-// answer, three or more flag, question, answer and other answers. Anywhere,
-// a form with a "~" first is a near miss.
+// TOPIC/TEMA, the row's topic, a blank cell taking the topic above; without
+// one, two columns are question and answer, three or more flag, question,
+// answer and other answers. Anywhere, a form with a "~" first is a near
+// miss. Its problems name the sheet's rows, not the file's lines.
 //
-// Either form in UTF-8, or else read as Windows-1252; LF, CR LF or (in a
-// file without LF) CR line ends.
+// Either form in UTF-8 or UTF-16, or else read as Windows-1252; LF, CR LF or
+// (in a file without LF) CR line ends. A .txt in UTF-16 with tabs and no "|"
+// is Excel's "Unicode text", read as a sheet.
 //
 // Either way small letters become capitals and accents are dropped (á to A,
 // ü to U, ñ to Ñ), so that the game shows what it shows everywhere else.
