@@ -1,8 +1,9 @@
 // Any bytes as a bank's source, in its text form or as a spreadsheet saved
 // as CSV or TSV: reading never crashes, every place it names is a line of
-// the input (by CR in a file without LF), no small letter gets through (nor
-// into a topic's name), bytes that are not UTF-8 are read as Windows-1252
-// with a note and only then, and a source read without
+// the decoded input (by CR in a file without LF) or a row no further, no
+// small letter gets through (nor into a topic's name), bytes that are not
+// UTF-8 nor UTF-16 are read as Windows-1252 with a note and only then, no
+// note is told twice, and a source read without
 // problems holds only questions that a check of the built bank accepts and
 // that come back the same through a dump and a new build.
 #include <algorithm>
@@ -47,10 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto form = static_cast<qr::SourceForm>(data[0] % 3);
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const char lineEnd = text.find('\n') == std::string_view::npos ? '\r' : '\n';
-    const long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), lineEnd));
+    const qr::SourceText decoded = qr::decodeSource(text);
+    const std::string& utf8 = decoded.utf8;
+    require(validUtf8(utf8));
+    const long lines = 1 + static_cast<long>(std::count(utf8.begin(), utf8.end(), '\n'));
     const qr::SourceBank bank = qr::parseBankSource(text, form);
-    require(bank.notes.empty() == validUtf8(text));
+    const bool windows = decoded.encoding == qr::SourceEncoding::windows1252;
+    const bool utf16 = decoded.encoding == qr::SourceEncoding::utf16le ||
+                       decoded.encoding == qr::SourceEncoding::utf16be;
+    require(utf16 || windows != validUtf8(text));
+    require(windows == (std::count_if(bank.notes.begin(), bank.notes.end(), [](const auto& n) {
+                            return n.find("Windows-1252") != std::string::npos;
+                        }) == 1));
+    for (std::size_t i = 0; i < bank.notes.size(); ++i) {
+        require(std::count(bank.notes.begin(), bank.notes.end(), bank.notes[i]) == 1);
+    }
     for (const std::string& topic : bank.topics) {
         require(
             std::none_of(topic.begin(), topic.end(), [](char c) { return c >= 'a' && c <= 'z'; }));

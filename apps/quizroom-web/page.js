@@ -520,19 +520,9 @@
   function parseSheet(text, separator) {
     const encoder = new TextEncoder();
     const counted = (s) => ` ${encoder.encode(s).length}:${s}`;
-    // Where each row starts: line 1 plus the line feeds before it.
-    const lineAt = [];
-    let line = 1;
-    for (let i = 0; i < text.length; i++) {
-      lineAt.push(line);
-      if (text.charCodeAt(i) === 10) line++;
-    }
-    lineAt.push(line);
-    const startLine = (offset) => {
-      let at = offset;
-      while (at < text.length && /[\r\n ]/.test(text[at])) at++;
-      return lineAt[Math.min(at, text.length)];
-    };
+    // Each row's number as a spreadsheet shows it: one a record, a blank
+    // line included, however many line ends its cells hold.
+    let row = 0;
     let out = '';
     let offset = 0;
     window.Papa.parse(text, {
@@ -541,7 +531,7 @@
       newline: '',
       skipEmptyLines: false,
       step: (result) => {
-        const rowLine = startLine(offset);
+        const rowNumber = ++row;
         const raw = text.slice(offset, result.meta.cursor);
         offset = result.meta.cursor;
         const problem = result.errors.find((e) => e.type === 'Quotes') ||
@@ -550,12 +540,12 @@
           const message = problem.code === 'MissingQuotes'
             ? 'has a quote that is never closed: close the quoted field with "'
             : 'has a quote inside a field: put the whole field in quotes and write each quote in it twice ("")';
-          out += `P ${rowLine}${counted(message)}\n`;
+          out += `P ${rowNumber}${counted(message)}\n`;
           return;
         }
         const fields = result.data.map((field) => field.replace(/^ +| +$/g, ''));
         if (fields.length === 1 && fields[0] === '') return;  // a blank line
-        out += `R ${rowLine} ${fields.length}${fields.map(counted).join('')}\n`;
+        out += `R ${rowNumber} ${fields.length}${fields.map(counted).join('')}\n`;
       },
     });
     sheetResult = out;

@@ -1,6 +1,6 @@
 // Banks opened through "Abrir banco de preguntas": the bank files, and a
 // CSV source built in the page by the bank tool's own code (its messages
-// shown with the line they name); each starts the game afresh with its
+// shown with the row they name); each starts the game afresh with its
 // questions. A bank whose PREGUNTA is cut short gives the game's disk error
 // screen, and good files opened there let the retry succeed, whatever their
 // count.
@@ -33,8 +33,15 @@ for (const [question, answer] of questions) {
 }
 const csv = join(work, 'preguntas.csv');
 writeFileSync(csv, csvLines.join('\r\n') + '\r\n');
+// The same questions as Excel saves "Unicode text": UTF-16 with its byte
+// order mark, tabs between the columns, a .txt name.
+const unicodeText = join(work, 'unicode.txt');
+const tsv = ['PREGUNTA\tRESPUESTA', ...[...questions].map(([q, a]) => `${q}\t${a}`)].join('\r\n') + '\r\n';
+writeFileSync(unicodeText, Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(tsv, 'utf16le')]));
 const broken = join(work, 'rota.csv');
-writeFileSync(broken, 'PREGUNTA;RESPUESTA\n"¿CUAL ES EL RIO MAS LARGO?";TAJO\n¿QUE "PAIS" ES?;ITALIA\n');
+// A cell of two lines is one row: the stray quote after it is on row 3,
+// though on the file's line 4.
+writeFileSync(broken, 'PREGUNTA;RESPUESTA\n"¿CUAL ES EL RIO\nMAS LARGO?";TAJO\n¿QUE "PAIS" ES?;ITALIA\n');
 
 // A damaged bank: PREGUNTA cut short of the count NUMMAX gives.
 const damaged = join(work, 'damaged');
@@ -62,11 +69,12 @@ await run(async ({ browser, url }) => {
   let question = await firstQuestion(page, 'ana');
   assert(questions.has(question), 'a question not from the opened bank files: ' + question);
 
-  // A source with a problem: told on the page with its line; the game goes on.
+  // A source with problems: told on the page with the sheet's rows; the game goes on.
   await openBank(page, broken);
   await page.waitForSelector('#messages:not([hidden])');
   const told = await page.textContent('#messages');
-  assert(/rota\.csv, line 3: .*quote/.test(told), 'the problem with its line: ' + told);
+  assert(/rota\.csv: row 2: .*line end/.test(told), 'the line end at its row: ' + told);
+  assert(/rota\.csv: row 3: .*quote/.test(told), 'the quote at its row: ' + told);
   assert(questions.has(await questionShown(page)), 'the game went on with its bank');
 
   // The CSV source, built in the page.
@@ -74,6 +82,15 @@ await run(async ({ browser, url }) => {
   await shows(page, 14, 33, 'P R E S E N T A', 20);
   question = await firstQuestion(page, 'eva');
   assert(sheetQuestions.has(question), 'a question not from the CSV source: ' + question);
+
+  // Excel's Unicode text, built in the page (its own iconv), with its note.
+  await openBank(page, unicodeText);
+  await shows(page, 14, 33, 'P R E S E N T A', 20);
+  const noted = await page.textContent('#messages');
+  assert(/unicode\.txt: note: read as a spreadsheet's columns between tabs/.test(noted),
+    'the note on Unicode text: ' + noted);
+  question = await firstQuestion(page, 'rosa');
+  assert(questions.has(question), 'a question not from the Unicode text: ' + question);
 
   // A damaged bank: the disk error; the good files opened there, and a key,
   // and the retry reads them.

@@ -74,11 +74,13 @@ TEST(BankSheet, TwoColumnsOtherAnswersTopicsAndQuotedLineEnds) {
         "\"¿Capital\nde Chile?\";Santiago\n"
         "¿Capital de Bolivia?;Sucre\n",
         SourceForm::csv);
-    // A line end inside quotes is read, and then refused.
+    // A line end inside quotes is read, and then refused; the row after it
+    // is row 3, as the sheet shows it.
     EXPECT_EQ(problemsText(two),
               "2: question has a line end, which the game cannot show: write a blank\n");
     ASSERT_EQ(two.questions.size(), 3u);
-    EXPECT_EQ(two.questions[2].line, 4);
+    EXPECT_EQ(two.questions[2].line, 3);
+    EXPECT_EQ(two.places, SourcePlace::row);
 
     const SourceBank others = parseBankSource(
         "# CIENCIA\n"
@@ -100,6 +102,55 @@ TEST(BankSheet, TwoColumnsOtherAnswersTopicsAndQuotedLineEnds) {
         parseBankSource("0\t¿CON QUE RESPIRAN?\tBRANQUIAS\tAGALLAS\n", SourceForm::tsv);
     EXPECT_EQ(questionsText(unnamed),
               std::vector<std::string>{"1 0|¿CON QUE RESPIRAN?|BRANQUIAS|AGALLAS"});
+}
+
+// A spreadsheet's problems name its rows as the sheet shows them: a cell
+// holding line ends is one row, and a blank line is a row of its own.
+TEST(BankSheet, ProblemsNameTheSheetsRowsNotTheFilesLines) {
+    struct Case {
+        const char* what;
+        SourceForm form;
+        std::string text;
+        std::string problems;
+    };
+    const Case cases[] = {
+        {"a cell of three lines", SourceForm::csv,
+         "0,\"¿Uno,\ndos\ny tres?\",SI\n0,¿BIEN?,SI\n0,¿MAL?,\n",
+         "1: question has a line end, which the game cannot show: write a blank\n"
+         "3: the answer is empty\n"},
+        {"CR LF inside quotes and between rows, a blank row", SourceForm::csv,
+         "Pregunta;Respuesta\r\n\"¿Uno\r\ndos?\";SI\r\n\r\n¿Tres?;\r\n",
+         "2: question has a line end, which the game cannot show: write a blank\n"
+         "4: the answer is empty\n"},
+        {"a doubled quote inside a quoted cell", SourceForm::csv,
+         "0,\"¿\"\"A\"\"\nB?\",SI\n0,\"¿C\"\"?\",\n",
+         "1: question has a line end, which the game cannot show: write a blank\n"
+         "2: the answer is empty\n"},
+        {"a stray quote, then a cell of two lines", SourceForm::csv,
+         "0,¿A \"B?,SI\n0,\"¿C\nD?\",SI\n0,¿E?,\n",
+         "1: has a quote inside a field: put the whole field in quotes and write each quote in "
+         "it twice (\"\")\n"
+         "2: question has a line end, which the game cannot show: write a blank\n"
+         "3: the answer is empty\n"},
+        {"a byte Windows-1252 lacks, after a cell of two lines", SourceForm::csv,
+         "0,\"\xBF"
+         "A\nB?\",SI\n0,\xBF"
+         "C\x81?,SI\n",
+         "1: question has a line end, which the game cannot show: write a blank\n"
+         "2: has the byte \\x81, which stands for no character in Windows-1252: remove it, or "
+         "save the file as UTF-8\n"},
+        {"tabs", SourceForm::tsv, "0\t\"¿A\nB?\"\tSI\n0\t¿C?\t\n",
+         "1: question has a line end, which the game cannot show: write a blank\n"
+         "2: the answer is empty\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceBank bank = parseBankSource(c.text, c.form);
+        EXPECT_EQ(problemsText(bank), c.problems);
+        EXPECT_EQ(bank.places, SourcePlace::row);
+    }
+    // The text form counts lines.
+    EXPECT_EQ(parseBankSource("0|¿A?|SI\n\n0|¿B?|\n").places, SourcePlace::line);
 }
 
 TEST(BankSheet, TheSeparatorIsTheOneFoundMoreOftenOutsideQuotes) {
@@ -173,6 +224,85 @@ TEST(BankSheet, HeadersAndLayoutsThatCannotBeRead) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(problemsText(parseBankSource(c.text, SourceForm::csv)), c.problems) << c.text;
+    }
+}
+
+// A header in any language a teacher in Spain may keep her sheet in names
+// the same columns; a row of labels the tool does not know is told as a
+// header, never read as a question.
+TEST(BankSheet, HeadersInTheLanguagesOfSpainAndItsNeighbours) {
+    struct Case {
+        const char* language;
+        std::string header;
+    };
+    const Case cases[] = {
+        {"English", "Flag;Question;Answer;Other answer;Near miss;Topic"},
+        {"Spanish, MARCA as the help names the flag", "Marca;Pregunta;Respuesta;Otra;Casi;Tema"},
+        {"Catalan", "Gràfic;Pregunta;Resposta;Altra resposta;Gairebé;Tema"},
+        {"Galician", "Marca;Pregunta;Resposta;Outra resposta;Case;Tema"},
+        {"Basque", "Marka;Galdera;Erantzuna;Beste erantzuna;Ia;Gaia"},
+        {"French", "Marque;Question;Réponse;Autre réponse;Presque;Thème"},
+        {"Portuguese", "Marca;Pergunta;Resposta;Outra;Quase;Tema"},
+        {"Italian", "Segno;Domanda;Risposta;Altra risposta;Quasi;Argomento"},
+        {"German", "Marke;Frage;Antwort;Andere Antwort;Fast;Thema"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        const SourceBank bank =
+            parseBankSource(c.header +
+                                "\n1;¿Compositor de El lago de los cisnes?;Chaikovski;Tchaikovsky;"
+                                "Chaicovski;Música\n",
+                            SourceForm::csv);
+        ASSERT_EQ(problemsText(bank), "");
+        EXPECT_EQ(questionsText(bank),
+                  std::vector<std::string>{
+                      "2 1|¿COMPOSITOR DE EL LAGO DE LOS CISNES?|CHAIKOVSKI|TCHAIKOVSKY"});
+        ASSERT_EQ(bank.questions.size(), 1u);
+        EXPECT_EQ(bank.questions[0].nearMisses, std::vector<std::string>{"CHAICOVSKI"});
+        EXPECT_EQ(bank.questions[0].topic, "MUSICA");
+    }
+
+    const std::string names =
+        "name the columns QUESTION and ANSWER, and as needed FLAG, OTHER, CLOSE and TOPIC (or "
+        "PREGUNTA, RESPUESTA, BANDERA, OTRA, CASI and TEMA)";
+    struct Refused {
+        std::string text;
+        std::string problems;
+    };
+    const Refused refused[] = {
+        // Two columns and three, as the headers that became questions did.
+        {"Frage;Antwort\n¿Hauptstadt von Peru?;Lima\n", ""},
+        {"Pregunta;Resposta\n¿Capital del Perú?;Lima\n", ""},
+        {"Pergunta,Resposta,Tema\n¿Capital do Peru?,Lima,Geografia\n", ""},
+        // Labels of no known column: a header all the same.
+        {"Preguntas;Respuestas\n¿Capital del Perú?;Lima\n",
+         "1: the first row looks like a header, but names no column the tool knows (Preguntas, "
+         "Respuestas): " +
+             names + "\n"},
+        {"Nummer,Quizfrage,Lösung\n0,¿A?,B\n",
+         "1: the first row looks like a header, but names no column the tool knows (Nummer, "
+         "Quizfrage, Lösung): " +
+             names + "\n"},
+        // One known name among labels: the others are told by name.
+        {"Preguntas;Respuesta\n¿A?;B\n",
+         "1: the header names a column \"Preguntas\" the tool does not know: " + names + "\n"},
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.text);
+        const SourceBank bank = parseBankSource(c.text, SourceForm::csv);
+        EXPECT_EQ(problemsText(bank), c.problems);
+        EXPECT_EQ(bank.questions.size(), c.problems.empty() ? 1u : 0u);
+    }
+
+    // A first question is no header: a question mark, a figure, a flag or
+    // three words make it a question.
+    for (const std::string first : {"¿Capital?;Lima\n¿Capital de Chile?;Santiago",
+                                    "Capital 1;Lima\n¿Capital de Chile?;Santiago",
+                                    "Capital de Perú;Lima\n¿Capital de Chile?;Santiago",
+                                    "0;Capital;Lima\n0;¿Capital de Chile?;Santiago"}) {
+        SCOPED_TRACE(first);
+        const SourceBank bank = parseBankSource(first + "\n", SourceForm::csv);
+        EXPECT_EQ(bank.questions.size(), 2u) << problemsText(bank);
     }
 }
 

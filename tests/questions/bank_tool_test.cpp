@@ -156,6 +156,90 @@ TEST_F(BankTool, ABadSourceIsReportedLineByLineAndWritesNothing) {
     EXPECT_FALSE(fs::exists(dir / "bank" / "PREGUNTA"));
 }
 
+// A file with the same fault everywhere gives a few lines of each kind,
+// then how many more, never a flood; the summary still counts them all.
+TEST_F(BankTool, FloodsOfOneFaultAreToldInAFewLines) {
+    std::string sameFault;  // 1000 answers with a full stop, 6 flags that are letters
+    for (int i = 1; i <= 1000; ++i) {
+        sameFault += (i % 100 == 0 && i <= 600 ? "X" : "0") + ("|¿PREGUNTA " + std::to_string(i)) +
+                     "?|SI.\n";
+    }
+    write("same.txt", sameFault);
+    std::string wide = "0";
+    for (int i = 0; i < 10000; ++i) {
+        wide += ",X";
+    }
+    write("wide.csv", wide + "\n");
+    std::string distinct;  // 300 kinds, as far as the wording tells: a quote in each form
+    for (int i = 0; i < 300; ++i) {
+        std::string letters;
+        for (const char digit : std::to_string(i)) {
+            letters += static_cast<char>('A' + (digit - '0'));
+        }
+        distinct += "0|¿PREGUNTA " + std::to_string(i) + "?|SI|\"X" + letters + "\"¿\n";
+    }
+    write("distinct.txt", distinct);
+
+    const std::string stop = ": answer has \".\", which an answer may not hold: leave it out\n";
+    const std::string flag =
+        ": the flag must be one digit, not \"X\": write 0 for a normal question, 1 to 9 for "
+        "one that needs paper and pencil\n";
+    std::string expected;
+    for (int i = 1; i <= 5; ++i) {
+        expected += path("same.txt") + ":" + std::to_string(i) + stop;
+    }
+    expected += path("same.txt") + ": and 995 more messages like this\n";
+    for (int i = 100; i <= 500; i += 100) {
+        expected += path("same.txt") + ":" + std::to_string(i) + flag;
+    }
+    expected += path("same.txt") + ": and 1 more message like this\n" + path("same.txt") +
+                ": 1006 problems, no bank written\n";
+    EXPECT_EQ(run({"build", path("same.txt"), path("bank")}), 1);
+    EXPECT_EQ(err, expected);
+
+    EXPECT_EQ(run({"check", path("wide.csv")}), 1);
+    const std::string repeats =
+        path("wide.csv") +
+        ": row 1: warning: the other answer X repeats the answer: leave it out\n";
+    EXPECT_EQ(err, path("wide.csv") +
+                       ": row 1: has 9998 other answers, more than the 8 the game keeps for a "
+                       "question: keep those a player is most likely to type\n" +
+                       repeats + repeats + repeats + repeats + repeats + path("wide.csv") +
+                       ": and 9993 more messages like this\n" + path("wide.csv") +
+                       ": 1 problem; 9998 warnings: 9998 other answers repeated\n");
+
+    // Where the wording cannot tell kinds apart, a hundred lines in all.
+    EXPECT_EQ(run({"check", path("distinct.txt")}), 1);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 102) << err;
+    EXPECT_NE(err.find(path("distinct.txt") + ":100: other answer"), std::string::npos);
+    EXPECT_NE(err.find("\n" + path("distinct.txt") + ": and 200 more messages\n" +
+                       path("distinct.txt") + ": 300 problems\n"),
+              std::string::npos)
+        << err;
+
+    // A built bank whose OTRAS is all bad lines.
+    ASSERT_EQ(run({"build", QUIZROOM_FIXTURES "/bank15.txt", path("built")}), 0) << err;
+    std::string others;
+    for (int i = 0; i < 100000; ++i) {
+        others += "X\n";  // the 100,000 lines of the report, within the size of any OTRAS
+    }
+    write("built/OTRAS", others);
+    for (const char* command : {"check", "dump"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(run({command, path("built")}), 1);
+        const std::string bad =
+            ": is not a record number and one to eight forms a player can type, separated by "
+            "\"|\": the game passes it over\n";
+        std::string told;
+        for (int line = 1; line <= 5; ++line) {
+            told += path("built/OTRAS") + ":" + std::to_string(line) + bad;
+        }
+        told += path("built") + ": and 99995 more messages like this\n";
+        EXPECT_EQ(err.substr(0, told.size()), told);
+        EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 7) << err;
+    }
+}
+
 // Only a text file of a bank's size is read: a FIFO would block, a device or
 // a huge file would fill the memory.
 TEST_F(BankTool, SourcesThatAreNotBanksAreRefusedBeforeTheyAreRead) {
@@ -315,11 +399,11 @@ TEST_F(BankTool, ASpreadsheetBuildsTheSameBankAsItsTextForm) {
     write("bad.csv", "FLAG,QUESTION,ANSWER\n0,¿BIEN?,SI\n0,¿QUE \"PAIS\"?,PERU\nX,¿MAL?,NO\n");
     EXPECT_EQ(run({"build", path("bad.csv"), path("bad")}), 1);
     EXPECT_EQ(err, path("bad.csv") +
-                       ":3: has a quote inside a field: put the whole field in quotes and write "
-                       "each quote in it twice (\"\")\n" +
+                       ": row 3: has a quote inside a field: put the whole field in quotes and "
+                       "write each quote in it twice (\"\")\n" +
                        path("bad.csv") +
-                       ":4: the flag must be one digit, not \"X\": write 0 for a normal question, "
-                       "1 to 9 for one that needs paper and pencil\n" +
+                       ": row 4: the flag must be one digit, not \"X\": write 0 for a normal "
+                       "question, 1 to 9 for one that needs paper and pencil\n" +
                        path("bad.csv") + ": 2 problems, no bank written\n");
 }
 
@@ -492,13 +576,15 @@ TEST_F(BankTool, ASpreadsheetAsExcelSavesItBuildsWithOneNote) {
           "Tema;Pregunta;Respuesta;Otra respuesta\r\n"
           "# Historia;;;\r\n"
           ";\xBFPrimer emperador romano?;Augusto;Octavio\r\n"
+          ";\xBF"
+          "A\xF1o de la toma de la Bastilla? (en cifras);1789;\r\n"
           "Geograf\xED"
           "a;\xBF"
-          "Capital de Per\xFA?;Lima;\r\n"
-          ";\xBF"
-          "A\xF1o de la toma de la Bastilla? (en cifras);1789;\r\n");
+          "Capital de Per\xFA?;Lima;\r\n");
     const std::string note =
-        path("historia.csv") + ": read as Windows-1252; save as UTF-8 to silence this note\n";
+        path("historia.csv") +
+        ": note: read as Windows-1252, as spreadsheets save CSV on Windows; if a letter comes out "
+        "wrong, save the file as UTF-8\n";
     ASSERT_EQ(run({"topics", path("historia.csv")}), 0) << err;
     EXPECT_EQ(out,
               "HISTORIA      2\n"

@@ -18,4 +18,18 @@ char csvSeparator(std::string_view text) {
     return semicolons > commas ? ';' : ',';
 }
 
+std::vector<long> lineRows(std::string_view text) {
+    std::vector<long> rows = {1};
+    long row = 1;
+    bool quoted = false;
+    for (const char c : text) {
+        quoted = quoted != (c == '"');
+        if (c == '\n') {
+            row += quoted ? 0 : 1;
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 }  // namespace qr

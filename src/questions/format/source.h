@@ -16,15 +16,18 @@
 // without accents (HISTORIA). Blank lines are ignored.
 //
 // The spreadsheet form, a .csv (comma or semicolon) or .tsv file: columns
-// named by an optional header row, without case or accents, in English or
-// Spanish: QUESTION/PREGUNTA, ANSWER/RESPUESTA, FLAG/BANDERA/GRAFICO,
+// named by an optional header row, without case or accents, in English,
+// Spanish or another language of Spain or near it (columns.cpp has the
+// names): QUESTION/PREGUNTA, ANSWER/RESPUESTA, FLAG/MARCA/BANDERA/GRAFICO,
 // OTHER/OTRA/OTRAS/OTRA RESPUESTA and CLOSE/CASI (both may repeat), and
-// TOPIC/TEMA, the row's topic; without one, two columns are question and
-// answer, three or more flag, question, answer and other answers. Anywhere,
-// a form with a "~" first is a near miss.
+// TOPIC/TEMA, the row's topic, a blank cell taking the topic above; without
+// one, two columns are question and answer, three or more flag, question,
+// answer and other answers. Anywhere, a form with a "~" first is a near
+// miss. Its problems name the sheet's rows, not the file's lines.
 //
-// Either form in UTF-8, or else read as Windows-1252; LF, CR LF or (in a
-// file without LF) CR line ends.
+// Either form in UTF-8 or UTF-16, or else read as Windows-1252; LF, CR LF or
+// (in a file without LF) CR line ends. A .txt in UTF-16 with tabs and no "|"
+// is Excel's "Unicode text", read as a sheet.
 //
 // Either way small letters become capitals and accents are dropped (á to A,
 // ü to U, ñ to Ñ), so that the game shows what it shows everywhere else.
@@ -34,42 +37,33 @@
 #include <string_view>
 #include <vector>
 
+#include "questions/format/decoding.h"
 #include "questions/format/record.h"
+#include "questions/format/source_line.h"
 #include "questions/format/spreadsheet.h"
 
 namespace qr {
-
-// Something wrong, at a source line or a record number (0: the whole bank).
-struct BankProblem {
-    long where = 0;
-    std::string message;
-};
 
 struct SourceQuestion {
     BankQuestion question;                // as the game shows it, code page 437
     std::vector<std::string> others;      // other right answers, as a player types them
     std::vector<std::string> nearMisses;  // slips that should score half, likewise
-    long line = 0;
+    long line = 0;      // its line, or its row in a spreadsheet (SourceBank::places)
     std::string topic;  // UTF-8 in capitals; empty before the first topic
 };
+
+// What the numbers of a source's problems and questions count: the lines of
+// the text form, or the rows of a spreadsheet as it shows them (a CSV cell
+// holding a line end is still one row).
+enum class SourcePlace { line, row };
 
 struct SourceBank {
     std::vector<SourceQuestion> questions;
     std::vector<BankProblem> problems;
     std::vector<std::string> topics;  // in capitals without accents, in the order they first appear
     std::vector<std::string> notes;   // worth telling, but no reason to refuse the source
+    SourcePlace places = SourcePlace::line;
 };
-
-// A source's bytes as its readers take them: UTF-8 with LF line ends.
-struct SourceText {
-    std::string utf8;
-    std::vector<BankProblem> problems;  // bytes that stand for no character, by line
-    std::vector<std::string> notes;
-};
-// Drops a byte order mark; takes CR for the line end of a file that has no
-// LF at all (an old Mac's); reads bytes that are not valid UTF-8 as
-// Windows-1252, which covers Latin-1, with a note.
-SourceText decodeSource(std::string_view bytes);
 
 enum class SourceForm { text, csv, tsv };
 // By the file name's ending: .csv, .tsv (in any case), anything else text.
@@ -93,12 +87,5 @@ std::vector<std::string> questionProblems(const BankQuestion& question);
 // the question as its places.
 std::vector<BankProblem> repeatedQuestions(const std::vector<BankQuestion>& questions,
                                            const std::vector<long>& where, const char* pattern);
-
-// The question as a line of the text form, UTF-8, with its other right
-// answers after the answer and its line end. A byte
-// such a line cannot hold as it is (a control code, "|") is written as an
-// escape such as \x07; sourceLineProblem then says why.
-std::string sourceLine(const BankQuestion& question, const std::vector<std::string>& others = {});
-std::optional<std::string> sourceLineProblem(const BankQuestion& question);
 
 }  // namespace qr

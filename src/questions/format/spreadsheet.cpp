@@ -17,7 +17,8 @@ int isBlank(unsigned char c) {
 struct Reading {
     Sheet sheet;
     SheetRow row;
-    long line = 1;            // the line of the byte being fed
+    long line = 1;            // the row of the byte being fed
+    bool quoted = false;      // the byte is inside a quoted field
     bool rowStarted = false;  // a byte of the current row has been seen
 };
 
@@ -46,8 +47,8 @@ Sheet readSheet(std::string_view text, char separator) {
     csv_set_space_func(parser.get(), isBlank);
 
     Reading r;
-    // Fed one byte at a time, so that every row knows the line it starts
-    // on, even after a quoted field that holds line ends.
+    // Fed one byte at a time, so that every row knows its number; a line end
+    // inside quotes ends no row. Each quote toggles: a doubled one, twice.
     for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
         if (!r.rowStarted && c != '\r' && c != '\n' && c != ' ') {
@@ -71,7 +72,8 @@ Sheet readSheet(std::string_view text, char separator) {
             }
             at = end;
         }
-        if (text[at] == '\n') {
+        r.quoted = r.quoted != (text[at] == '"');
+        if (text[at] == '\n' && !r.quoted) {
             ++r.line;
         }
     }

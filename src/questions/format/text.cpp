@@ -278,8 +278,9 @@ std::string convertSourceText(std::string_view utf8, TextKind kind, const std::s
         std::string why = refusal(c.code, code, kind, true, what);
         if (why.empty()) {
             out += static_cast<char>(code);
-        } else if (told.find(c.code) == std::u32string::npos) {
-            told += c.code;
+        } else if (const char32_t kind = c.code == '\r' ? '\n' : c.code;  // one line end told
+                   told.find(kind) == std::u32string::npos) {
+            told += kind;
             problems.push_back(std::move(why));
         }
     }

@@ -11,6 +11,7 @@
 #include "questions/format/text.h"
 #include "questions/tool/bank_writer.h"
 #include "questions/tool/fairness.h"
+#include "questions/tool/report.h"
 
 namespace qr {
 namespace {
@@ -144,8 +145,15 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& argument
     return parsed;
 }
 
-std::string where(const std::string& path, long line) {
-    return shownUtf8(path) + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " ";
+// Where a message about a source points: "bank.txt:12: " at a line of the
+// text form, "bank.csv: row 12: " at a spreadsheet's row, as the sheet
+// numbers it, and "bank.txt: " for the whole source.
+std::string where(const std::string& path, SourcePlace places, long at) {
+    if (at <= 0) {
+        return shownUtf8(path) + ": ";
+    }
+    return places == SourcePlace::row ? fill(tr("%1$s: row %2$s: "), shownUtf8(path), at)
+                                      : shownUtf8(path) + ":" + std::to_string(at) + ": ";
 }
 
 // The source read and parsed, its problems told; nothing when it cannot be read.
@@ -161,23 +169,27 @@ std::optional<SourceBank> readSource(const std::string& path, std::ostream& err)
     }
     SourceBank bank = parseBankSource(file.bytes, sourceFormOf(path));
     for (const std::string& note : bank.notes) {
-        err << where(path, 0) << note << "\n";
+        err << where(path, bank.places, 0) << fill(tr("note: %1$s"), note) << "\n";
     }
+    Report report(err, path);
     for (const BankProblem& problem : bank.problems) {
-        err << where(path, problem.where) << problem.message << "\n";
+        report.add(where(path, bank.places, problem.where) + problem.message,
+                   messageKind(problem.message));
     }
+    report.tell();
     return bank;
 }
 
-// The warnings of every question, told at its place; returns their kinds.
+// The warnings of every question, each at its place; returns their kinds.
 template <class Place>
-std::vector<Warning> tellWarnings(const std::vector<SourceQuestion>& questions, Place place,
-                                  std::ostream& err) {
+std::vector<Warning> addWarnings(const std::vector<SourceQuestion>& questions, Place place,
+                                 Report& report) {
     std::vector<Warning> kinds;
     for (std::size_t i = 0; i < questions.size(); ++i) {
         const SourceQuestion& q = questions[i];
         for (const FairnessWarning& w : fairnessWarnings(q.question, q.others, q.nearMisses)) {
-            err << place(i) << fill(tr("warning: %1$s"), w.message) << "\n";
+            report.add(place(i) + fill(tr("warning: %1$s"), w.message),
+                       "warning " + std::to_string(static_cast<int>(w.kind)));
             kinds.push_back(w.kind);
         }
     }
@@ -232,8 +244,11 @@ int checkSource(const std::string& path, bool strict, std::ostream& out, std::os
     if (!bank) {
         return 1;
     }
-    const auto warnings = tellWarnings(
-        bank->questions, [&](std::size_t i) { return where(path, bank->questions[i].line); }, err);
+    Report report(err, path);
+    const auto warnings = addWarnings(
+        bank->questions,
+        [&](std::size_t i) { return where(path, bank->places, bank->questions[i].line); }, report);
+    report.tell();
     return checkVerdict({path, bank->questions.size(), bank->problems.size(), warnings}, strict,
                         out, err);
 }
@@ -269,10 +284,11 @@ int checkStored(const std::string& directory, bool strict, std::ostream& out, st
         // number; what is wrong with that record follows.
         return fill(tr("%1$s: record %2$s: "), shownUtf8(records), i + 1);
     };
+    Report report(err, directory);
     std::size_t problems = 0;
     for (const auto* list : {&bank.failures, &bank.disagreements}) {
         for (const std::string& failure : *list) {
-            err << failure << "\n";
+            report.add(failure);
             ++problems;
         }
     }
@@ -280,20 +296,22 @@ int checkStored(const std::string& directory, bool strict, std::ostream& out, st
     for (std::size_t i = 0; i < bank.questions.size(); ++i) {
         numbers.push_back(static_cast<long>(i) + 1);
         for (const std::string& problem : questionProblems(bank.questions[i])) {
-            err << place(i) << problem << "\n";
+            report.add(place(i) + problem, messageKind(problem));
             ++problems;
         }
     }
     for (const BankProblem& repeat : repeatedQuestions(
              bank.questions, numbers, mark("question repeats record %1$s: \"%2$s\""))) {
-        err << place(static_cast<std::size_t>(repeat.where) - 1) << repeat.message << "\n";
+        report.add(place(static_cast<std::size_t>(repeat.where) - 1) + repeat.message,
+                   messageKind(repeat.message));
         ++problems;
     }
     std::vector<SourceQuestion> stored;
     for (std::size_t i = 0; i < bank.questions.size(); ++i) {
         stored.push_back({bank.questions[i], othersOf(bank, i), {}, 0, {}});
     }
-    const auto warnings = tellWarnings(stored, place, err);
+    const auto warnings = addWarnings(stored, place, report);
+    report.tell();
     return checkVerdict({directory, bank.questions.size(), problems, warnings}, strict, out, err);
 }
 
@@ -433,32 +451,41 @@ int listTopics(const std::string& path, std::ostream& out, std::ostream& err) {
 
 int dump(const std::string& directory, std::ostream& out, std::ostream& err) {
     const StoredBank bank = readStoredBank(directory);
+    Report report(err, directory);
     for (const std::string& failure : bank.failures) {
-        err << failure << "\n";
+        report.add(failure);
     }
     if (!bank.failures.empty()) {
+        report.tell();
         return 1;
     }
     int status = 0;
     for (const std::string& disagreement : bank.disagreements) {
-        err << disagreement << "\n";
+        report.add(disagreement);
         status = 1;
     }
     for (std::size_t i = 0; i < bank.questions.size(); ++i) {
         if (const auto problem = sourceLineProblem(bank.questions[i])) {
-            err << fill(tr("%1$s: record %2$s: "),
-                        shownUtf8((fs::path(directory) / "PREGUNTA").string()), i + 1)
-                << *problem << "\n";
+            report.add(fill(tr("%1$s: record %2$s: "),
+                            shownUtf8((fs::path(directory) / "PREGUNTA").string()), i + 1) +
+                           *problem,
+                       messageKind(*problem));
             status = 1;
         }
         out << sourceLine(bank.questions[i], othersOf(bank, i));
     }
+    report.tell();
     return status;
 }
 
 }  // namespace
 
 int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    return runBankTool(arguments, out, err, out);
+}
+
+int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                std::ostream& source) {
     if (arguments.empty()) {
         return usageError(err, tr("no command given"));
     }
@@ -503,7 +530,7 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
         return fs::is_directory(target, code) ? checkStored(target, parsed->strict, out, err)
                                               : checkSource(target, parsed->strict, out, err);
     }
-    return command == "topics" ? listTopics(target, out, err) : dump(target, out, err);
+    return command == "topics" ? listTopics(target, out, err) : dump(target, source, err);
 }
 
 }  // namespace qr

@@ -12,5 +12,9 @@ namespace qr {
 // 1 a problem with the bank or its files (each told on err), 2 a wrong
 // command line.
 int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
+// The same, with dump's source text written to source instead of out: a
+// source is UTF-8 in a file, though out speaks the locale's character set.
+int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                std::ostream& source);
 
 }  // namespace qr

@@ -14,8 +14,8 @@ namespace qr {
 namespace {
 
 // Parses the text with the separator and keeps the result in the page;
-// returns its length in bytes. The result is, for each row, "R line count"
-// and for each field " length:bytes"; for each problem "P line length:text";
+// returns its length in bytes. The result is, for each row, "R row count"
+// and for each field " length:bytes"; for each problem "P row length:text";
 // every item ends with a line feed.
 EM_JS(int, pageParseSheet, (const char* text, int length, int separator), {
     return Module.quizroomPage.parseSheet(UTF8ToString(text, length),
