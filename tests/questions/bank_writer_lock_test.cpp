@@ -118,7 +118,7 @@ TEST_F(LockedBank, AHeldBankIsToldAtOnceAndWaitedForABoundedTime) {
     EXPECT_EQ(waited(), seconds(3));
     EXPECT_LE(pauses.size(), 20U) << "a wait that wakes up seldom";
     for (const milliseconds p : pauses) {
-        EXPECT_LE(p, milliseconds(250));
+        EXPECT_LE(p, seconds(1));
     }
     EXPECT_EQ(filesOf(dir), before);
 

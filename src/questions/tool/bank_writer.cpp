@@ -206,6 +206,56 @@ std::string secondsText(std::chrono::seconds limit) {
     return fill(trn("%1$s second", "%1$s seconds", n), n);
 }
 
+std::string waitingText(const std::string& path, const std::string& holder,
+                        std::chrono::seconds limit) {
+    return holder.empty() ? fill(tr("%1$s: another build or check holds this bank; waiting for "
+                                    "it, at most %2$s"),
+                                 shownUtf8(path), secondsText(limit))
+                          : fill(tr("%1$s: another build or check holds this bank (%2$s); "
+                                    "waiting for it, at most %3$s"),
+                                 shownUtf8(path), holder, secondsText(limit));
+}
+
+std::string gaveUpText(const std::string& path, const std::string& holder,
+                       std::chrono::seconds limit) {
+    return holder.empty()
+               ? fill(tr("%1$s: another build or check still holds this bank after %2$s; "
+                         "nothing is changed: try again once it ends, or wait longer with "
+                         "--wait SECONDS"),
+                      shownUtf8(path), secondsText(limit))
+               : fill(tr("%1$s: another build or check still holds this bank after %2$s "
+                         "(%3$s); nothing is changed: try again once it ends, or wait longer "
+                         "with --wait SECONDS"),
+                      shownUtf8(path), secondsText(limit), holder);
+}
+
+// Tries for the lock again and again, the pauses growing up to a second, until
+// it is free or the time allowed has passed: 0 with the lock held, ETIMEDOUT,
+// or the errno.
+int retryLock(const BankDirectory& dir, const LockWait& wait) {
+    using std::chrono::milliseconds;
+    const milliseconds limit = wait.limit;
+    milliseconds waited{0};
+    milliseconds step{50};
+    while (waited < limit) {
+        const milliseconds pause = std::min(step, limit - waited);
+        if (wait.pause) {
+            wait.pause(pause);
+        } else {
+            std::this_thread::sleep_for(pause);
+        }
+        waited += pause;
+        step = std::min(step * 2, milliseconds(1000));
+        if (dir.tryLock()) {
+            return 0;
+        }
+        if (errno != EWOULDBLOCK) {
+            return errno;
+        }
+    }
+    return ETIMEDOUT;
+}
+
 // Takes the directory's lock, waiting for another build or check at most
 // the time allowed, and saying so at once. 0 with the lock held; ESTALE when
 // the directory was removed or replaced meanwhile; ETIMEDOUT when the time
@@ -219,48 +269,14 @@ int lockDirectory(BankDirectory& dir, const std::string& path, const LockWait& w
         if (errno != EWOULDBLOCK) {
             return errno;
         }
-        const std::string holder = holderText(dir);
         if (wait.tell && wait.limit.count() > 0) {
-            wait.tell(holder.empty()
-                          ? fill(tr("%1$s: another build or check holds this bank; waiting for "
-                                    "it, at most %2$s"),
-                                 shownUtf8(path), secondsText(wait.limit))
-                          : fill(tr("%1$s: another build or check holds this bank (%2$s); "
-                                    "waiting for it, at most %3$s"),
-                                 shownUtf8(path), holder, secondsText(wait.limit)));
+            wait.tell(waitingText(path, holderText(dir), wait.limit));
         }
-        using std::chrono::milliseconds;
-        const milliseconds limit = wait.limit;
-        milliseconds waited{0};
-        milliseconds step{50};
-        for (;;) {
-            if (waited >= limit) {
-                const std::string still = holderText(dir);
-                failure = still.empty()
-                              ? fill(tr("%1$s: another build or check still holds this bank "
-                                        "after %2$s; nothing is changed: try again once it "
-                                        "ends, or wait longer with --wait SECONDS"),
-                                     shownUtf8(path), secondsText(wait.limit))
-                              : fill(tr("%1$s: another build or check still holds this bank "
-                                        "after %2$s (%3$s); nothing is changed: try again once "
-                                        "it ends, or wait longer with --wait SECONDS"),
-                                     shownUtf8(path), secondsText(wait.limit), still);
-                return ETIMEDOUT;
+        if (const int error = retryLock(dir, wait)) {
+            if (error == ETIMEDOUT) {
+                failure = gaveUpText(path, holderText(dir), wait.limit);
             }
-            const milliseconds pause = std::min(step, limit - waited);
-            if (wait.pause) {
-                wait.pause(pause);
-            } else {
-                std::this_thread::sleep_for(pause);
-            }
-            waited += pause;
-            step = std::min(step * 2, milliseconds(250));
-            if (dir.tryLock()) {
-                break;
-            }
-            if (errno != EWOULDBLOCK) {
-                return errno;
-            }
+            return error;
         }
     }
     return dir.stillAt(path) ? 0 : ESTALE;
