@@ -112,6 +112,36 @@ bool addTopics(const std::string& names, std::vector<std::string>& topics, std::
     }
 }
 
+// The seconds of "--wait N": digits alone, at most a day.
+bool parseWait(const std::string& value, std::optional<long>& wait, std::string& error) {
+    const bool digits = !value.empty() && value.size() <= 6 &&
+                        value.find_first_not_of("0123456789") == std::string::npos;
+    const auto seconds = digits ? leadingNumber(value) : std::nullopt;
+    if (!seconds || *seconds > kLongestWait) {
+        error = fill(tr("--wait takes a number of seconds from 0 to %1$s, not \"%2$s\""),
+                     kLongestWait, shownUtf8(value));
+        return false;
+    }
+    wait = *seconds;
+    return true;
+}
+
+// The options that parseArguments leaves: --wait, or an unknown one.
+bool takeOption(const std::vector<std::string>& arguments, std::size_t& i, Arguments& parsed,
+                std::string& error) {
+    const std::string& argument = arguments[i];
+    if (argument != "--wait" && argument.rfind("--wait=", 0) != 0) {
+        error = fill(tr("unknown option \"%1$s\""), shownUtf8(argument));
+        return false;
+    }
+    const bool joined = argument != "--wait";
+    if (!joined && ++i == arguments.size()) {
+        error = tr("--wait needs a number of seconds");
+        return false;
+    }
+    return parseWait(joined ? argument.substr(7) : arguments[i], parsed.wait, error);
+}
+
 std::optional<Arguments> parseArguments(const std::vector<std::string>& arguments,
                                         std::string& error) {
     Arguments parsed;
@@ -124,23 +154,6 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& argument
             optionsEnd = true;
         } else if (argument == "--strict") {
             parsed.strict = true;
-        } else if (argument == "--wait" || argument.rfind("--wait=", 0) == 0) {
-            const bool joined = argument.size() > 6;
-            if (!joined && ++i == arguments.size()) {
-                error = tr("--wait needs a number of seconds");
-                return std::nullopt;
-            }
-            const std::string value = joined ? argument.substr(7) : arguments[i];
-            const auto seconds =
-                value.size() <= 6 && value.find_first_not_of("0123456789") == std::string::npos
-                    ? leadingNumber(value)
-                    : std::nullopt;
-            if (!seconds || *seconds > kLongestWait) {
-                error = fill(tr("--wait takes a number of seconds from 0 to %1$s, not \"%2$s\""),
-                             kLongestWait, shownUtf8(value));
-                return std::nullopt;
-            }
-            parsed.wait = *seconds;
         } else if (argument.rfind("--topic=", 0) == 0) {
             if (!addTopics(argument.substr(8), parsed.topics, error)) {
                 return std::nullopt;
@@ -153,8 +166,7 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& argument
             if (!addTopics(arguments[i], parsed.topics, error)) {
                 return std::nullopt;
             }
-        } else {
-            error = fill(tr("unknown option \"%1$s\""), shownUtf8(argument));
+        } else if (!takeOption(arguments, i, parsed, error)) {
             return std::nullopt;
         }
     }
