@@ -205,6 +205,39 @@ TEST_F(BankWriter, EveryMomentOfABuildIsAWholeBank) {
     }
 }
 
+// A failed rename puts the old bank back the last step first: the game
+// reading the bank while it goes back finds a whole bank at every moment.
+TEST_F(BankWriter, EveryMomentOfPuttingBackIsAWholeBank) {
+    for (const Change& change : kChanges) {
+        SCOPED_TRACE(change.what);
+        const TestBank oldBank = bankOf('A', change.oldCount, change.oldOthers);
+        const auto oldFiles = filesWritten(oldBank);
+        for (const WriteStep failing : {WriteStep::removeOthers, WriteStep::replaceRecords,
+                                        WriteStep::replaceCount, WriteStep::replaceOthers}) {
+            SCOPED_TRACE(static_cast<int>(failing));
+            fs::remove_all(dir);
+            ASSERT_EQ(write(oldBank), "");
+            std::vector<std::string> seen;
+            int asked = 0;
+            write(bankOf('B', change.newCount, change.newOthers), [&](WriteStep s) {
+                if (s == WriteStep::restore) {
+                    seen.push_back(seenBank(dir, 'A', 'B'));
+                }
+                asked += s == failing;
+                return s == failing ? ENOSPC : 0;
+            });
+            if (asked == 0) {
+                continue;  // a step this change has no need of
+            }
+            seen.push_back(seenBank(dir, 'A', 'B'));
+            for (const std::string& bank : seen) {
+                EXPECT_TRUE(bank == "old" || bank == "new") << bank;
+            }
+            EXPECT_EQ(filesOf(dir), oldFiles);
+        }
+    }
+}
+
 // A build killed at any step (as by SIGKILL between two renames) leaves a
 // whole bank, and the next build or check finishes it, or takes its
 // leftovers away when it had not yet begun to change the bank.

@@ -19,11 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    mark(R"(usage: quizroom-bank build [--topic NAME[,NAME...]] SOURCE DIR
+    mark(R"(usage: quizroom-bank build [--topic NAME[,NAME...]] [--wait SECONDS] SOURCE DIR
                                    write DIR/NUMMAX, DIR/PREGUNTA and DIR/OTRAS
                                    from SOURCE
                                    (only the questions of the topics named)
-       quizroom-bank check [--strict] SOURCE|DIR
+       quizroom-bank check [--strict] [--wait SECONDS] SOURCE|DIR
                                    report what keeps a source or a built bank
                                    from being played, and warn about answers a
                                    player could lose unfairly
@@ -89,8 +89,11 @@ int usageError(std::ostream& err, const std::string& why) {
     return 2;
 }
 
+constexpr long kLongestWait = 86400;  // a day
+
 struct Arguments {
     bool strict = false;
+    std::optional<long> wait;  // seconds, for another build's lock
     std::vector<std::string> topics;
     std::vector<std::string> operands;
 };
@@ -111,6 +114,36 @@ bool addTopics(const std::string& names, std::vector<std::string>& topics, std::
         }
         from = comma + 1;
     }
+}
+
+// The seconds of "--wait N": digits alone, at most a day.
+bool parseWait(const std::string& value, std::optional<long>& wait, std::string& error) {
+    const bool digits = !value.empty() && value.size() <= 6 &&
+                        value.find_first_not_of("0123456789") == std::string::npos;
+    const auto seconds = digits ? leadingNumber(value) : std::nullopt;
+    if (!seconds || *seconds > kLongestWait) {
+        error = fill(tr("--wait takes a number of seconds from 0 to %1$s, not \"%2$s\""),
+                     kLongestWait, shownUtf8(value));
+        return false;
+    }
+    wait = *seconds;
+    return true;
+}
+
+// The options that parseArguments leaves: --wait, or an unknown one.
+bool takeOption(const std::vector<std::string>& arguments, std::size_t& i, Arguments& parsed,
+                std::string& error) {
+    const std::string& argument = arguments[i];
+    if (argument != "--wait" && argument.rfind("--wait=", 0) != 0) {
+        error = fill(tr("unknown option \"%1$s\""), shownUtf8(argument));
+        return false;
+    }
+    const bool joined = argument != "--wait";
+    if (!joined && ++i == arguments.size()) {
+        error = tr("--wait needs a number of seconds");
+        return false;
+    }
+    return parseWait(joined ? argument.substr(7) : arguments[i], parsed.wait, error);
 }
 
 std::optional<Arguments> parseArguments(const std::vector<std::string>& arguments,
@@ -137,8 +170,7 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& argument
             if (!addTopics(arguments[i], parsed.topics, error)) {
                 return std::nullopt;
             }
-        } else {
-            error = fill(tr("unknown option \"%1$s\""), shownUtf8(argument));
+        } else if (!takeOption(arguments, i, parsed, error)) {
             return std::nullopt;
         }
     }
@@ -261,8 +293,8 @@ std::vector<std::string> othersOf(const StoredBank& bank, std::size_t i) {
 
 // What a killed build left, finished or taken away before the bank is read;
 // false when that cannot be done.
-bool recovered(const std::string& directory, std::ostream& err) {
-    const Recovery recovery = recoverBank(directory);
+bool recovered(const std::string& directory, const LockWait& wait, std::ostream& err) {
+    const Recovery recovery = recoverBank(directory, wait);
     if (!recovery.done.empty()) {
         err << recovery.done << "\n";
     }
@@ -273,8 +305,9 @@ bool recovered(const std::string& directory, std::ostream& err) {
     return true;
 }
 
-int checkStored(const std::string& directory, bool strict, std::ostream& out, std::ostream& err) {
-    if (!recovered(directory, err)) {
+int checkStored(const std::string& directory, bool strict, const LockWait& wait, std::ostream& out,
+                std::ostream& err) {
+    if (!recovered(directory, wait, err)) {
         return 1;
     }
     const StoredBank bank = readStoredBank(directory);
@@ -351,7 +384,8 @@ std::optional<std::vector<SourceQuestion>> ofTopics(const SourceBank& bank,
 }
 
 int build(const std::string& path, const std::string& directory,
-          const std::vector<std::string>& topics, std::ostream& out, std::ostream& err) {
+          const std::vector<std::string>& topics, const LockWait& wait, std::ostream& out,
+          std::ostream& err) {
     const auto bank = readSource(path, err);
     if (!bank) {
         return 1;
@@ -390,7 +424,7 @@ int build(const std::string& path, const std::string& directory,
                     warnings.size(), warningSummary(warnings), shownUtf8(path))
             << "\n";
     }
-    if (!recovered(directory, err)) {
+    if (!recovered(directory, wait, err)) {
         return 1;
     }
     OtherForms others;
@@ -399,7 +433,7 @@ int build(const std::string& path, const std::string& directory,
             others[static_cast<long>(i) + 1] = (*chosen)[i].others;
         }
     }
-    if (const std::string failure = writeBank(directory, bankQuestions(*chosen), others);
+    if (const std::string failure = writeBank(directory, bankQuestions(*chosen), others, {}, wait);
         !failure.empty()) {
         err << failure << "\n";
         return 1;
@@ -515,9 +549,16 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
     if (!parsed->topics.empty() && command != "build") {
         return usageError(err, tr("--topic belongs to build"));
     }
+    if (parsed->wait && command != "build" && command != "check") {
+        return usageError(err, tr("--wait belongs to build and check"));
+    }
+    LockWait wait;
+    wait.limit = std::chrono::seconds(parsed->wait.value_or(LockWait::kDefault.count()));
+    wait.tell = [&err](const std::string& notice) { err << notice << "\n" << std::flush; };
     if (command == "build") {
-        return operands.size() == 2 ? build(operands[0], operands[1], parsed->topics, out, err)
-                                    : usageError(err, tr("build needs SOURCE and DIR"));
+        return operands.size() == 2
+                   ? build(operands[0], operands[1], parsed->topics, wait, out, err)
+                   : usageError(err, tr("build needs SOURCE and DIR"));
     }
     if (operands.size() != 1) {
         return usageError(err, command == "check"    ? tr("check needs SOURCE or DIR")
@@ -527,7 +568,7 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
     const std::string& target = operands[0];
     if (command == "check") {
         std::error_code code;
-        return fs::is_directory(target, code) ? checkStored(target, parsed->strict, out, err)
+        return fs::is_directory(target, code) ? checkStored(target, parsed->strict, wait, out, err)
                                               : checkSource(target, parsed->strict, out, err);
     }
     return command == "topics" ? listTopics(target, out, err) : dump(target, source, err);

@@ -1,33 +1,26 @@
 #include "questions/tool/bank_writer.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
-#include <sstream>
+#include <thread>
 
 #include "i18n/messages.h"
 #include "questions/format/text.h"
+#include "questions/tool/bank_directory.h"
+#include "questions/tool/bank_plan.h"
 
 namespace qr {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPlan = ".quizroom-build";  // the renames of a build under way
-constexpr const char* kUndo = ".quizroom-undo";   // the same, being undone
-constexpr const char* kNone = "-";
-constexpr std::array<const char*, 3> kBankNames = {"PREGUNTA", "NUMMAX", "OTRAS"};
 constexpr const char* kCannotBeWritten =
     mark("%1$s: cannot be written: %2$s; the old bank is as it was");
 constexpr const char* kCannotBeReplaced =
@@ -66,125 +59,72 @@ bool present(const fs::path& path) {
     return fs::exists(fs::symlink_status(path, ignored));
 }
 
-void syncDirectory(const fs::path& directory) {
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);  // best effort: what it orders is done either way
-        ::close(fd);
-    }
-}
-
-// The renames and removals keep their order on the disk, not only in the
-// system's memory.
-bool renamed(const fs::path& from, const fs::path& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0) {
-        return false;
-    }
-    syncDirectory(to.parent_path());
-    return true;
-}
-
-bool removed(const fs::path& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        return false;
-    }
-    syncDirectory(path.parent_path());
-    return true;
-}
-
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) {
-            continue;
-        }
-        if (wrote <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
-// The bytes whole on the disk under a new name of its own beginning with
-// stem (no other build can take it), or false with errno set.
-bool writeTemporary(const fs::path& dir, const std::string& stem, const std::string& bytes,
-                    fs::path& made) {
-    std::string pattern = (dir / (stem + "XXXXXX")).string();
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    made = pattern;
-    const bool written = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(pattern.c_str());
-        errno = written ? errno : error;
-        return false;
-    }
-    return true;
-}
-
-// A regular file's bytes: a FIFO or a device in the bank's place would block
-// the build or never end.
-std::optional<std::string> fileBytes(const fs::path& path) {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error)) {
-        errno = error ? error.value() : EINVAL;
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return in.bad() ? std::nullopt : std::optional(std::move(bytes));
-}
-
-// A file name of ours in the bank's directory: a temporary file, a kept old
-// file or a plan.
-bool isLeftover(const std::string& name) {
-    for (const char* bank : kBankNames) {
-        if (name.rfind('.' + std::string(bank) + ".", 0) == 0) {
-            return true;
-        }
-    }
-    return name.rfind(kPlan, 0) == 0 || name.rfind(kUndo, 0) == 0;
-}
-
-// One step of a plan: the bank's file `name` replaced by `made` (kNone: just
-// removed), the old one kept as `old` (kNone: there was none).
-struct Replacement {
-    std::string name, made, old;
+// A leftover that stayed, and why.
+struct Untidy {
+    std::string name;
+    int error;
 };
-using Plan = std::vector<Replacement>;
 
-std::string planText(const Plan& plan) {
-    std::string out;
-    for (const Replacement& r : plan) {
-        out += r.name + " " + r.made + " " + r.old + "\n";
+// Every leftover but the one to keep, removed; those that stay.
+std::vector<Untidy> removeLeftovers(const BankDirectory& dir, const std::string& keep = {}) {
+    std::vector<Untidy> stayed;
+    for (const std::string& name : dir.names()) {
+        if (isLeftover(name) && name != keep && !dir.removed(name)) {
+            stayed.push_back({name, errno});
+        }
     }
-    return out;
+    return stayed;
 }
 
-std::optional<Plan> readPlan(const fs::path& path) {
-    const auto bytes = fileBytes(path);
-    if (!bytes) {
-        return std::nullopt;
+// Every leftover there is, as staying for the reason.
+std::vector<Untidy> leftoversStaying(const BankDirectory& dir, int error) {
+    std::vector<Untidy> stayed;
+    for (const std::string& name : dir.names()) {
+        if (isLeftover(name)) {
+            stayed.push_back({name, error});
+        }
     }
-    std::istringstream lines(*bytes);
-    Plan plan;
-    for (Replacement r; lines >> r.name >> r.made >> r.old;) {
-        plan.push_back(r);
+    return stayed;
+}
+
+// The leftovers after a plan carried out, then the plan: a plan left alone
+// is carried out again to no effect.
+std::vector<Untidy> tidyAfterPlan(const BankDirectory& dir) {
+    std::vector<Untidy> stayed = removeLeftovers(dir, kPlanName);
+    if (!dir.removed(kPlanName)) {
+        stayed.push_back({kPlanName, errno});
     }
-    return plan;
+    return stayed;
+}
+
+// The plan undone first, then the leftovers: with the plan still there, a
+// new file removed would read as a step taken, to be undone again.
+std::vector<Untidy> tidyAfterUndo(const BankDirectory& dir) {
+    if (!dir.removed(kUndoName)) {
+        return leftoversStaying(dir, errno);
+    }
+    return removeLeftovers(dir);
+}
+
+// "3 files it left behind cannot be removed (Permission denied): a, b, c, ..."
+std::string untidyText(const fs::path& dir, const std::vector<Untidy>& stayed) {
+    constexpr std::size_t kNamed = 3;
+    std::string names;
+    for (std::size_t i = 0; i < stayed.size() && i < kNamed; ++i) {
+        names += (i == 0 ? "" : ", ") + shownUtf8(stayed[i].name);
+    }
+    if (stayed.size() > kNamed) {
+        names += ", ...";
+    }
+    return fill(
+        trn("%1$s: %2$s file the build left behind cannot be removed (%3$s): %4$s",
+            "%1$s: %2$s files the build left behind cannot be removed (%3$s): %4$s", stayed.size()),
+        shownPath(dir), stayed.size(), reason(stayed.front().error), names);
 }
 
 // Whether a step has been taken: its new file is no longer under its own name.
-bool taken(const fs::path& dir, const Replacement& r) {
-    return r.made != kNone && !present(dir / r.made);
+bool taken(const BankDirectory& dir, const Replacement& r) {
+    return r.made != kNone && !dir.present(r.made);
 }
 
 WriteStep replacing(const std::string& name) {
@@ -197,25 +137,24 @@ WriteStep replacing(const std::string& name) {
 // Step i of a plan, unless it was taken already. A removal is taken only
 // while no later step on the same file is, so that the new file is never
 // removed again.
-int carryOutStep(const fs::path& dir, const Plan& plan, std::size_t i, Steps& steps) {
+int carryOutStep(const BankDirectory& dir, const Plan& plan, std::size_t i, Steps& steps) {
     const Replacement& r = plan[i];
-    const fs::path target = dir / r.name;
     if (r.made != kNone) {
         return taken(dir, r)
                    ? 0
-                   : steps.run(replacing(r.name), [&] { return renamed(dir / r.made, target); });
+                   : steps.run(replacing(r.name), [&] { return dir.renamed(r.made, r.name); });
     }
     for (std::size_t j = i + 1; j < plan.size(); ++j) {
         if (plan[j].name == r.name && taken(dir, plan[j])) {
             return 0;
         }
     }
-    return steps.run(WriteStep::removeOthers, [&] { return removed(target); });
+    return steps.run(WriteStep::removeOthers, [&] { return dir.removed(r.name); });
 }
 
 // Carries a plan out from wherever it stopped: 0, or the errno of the step
 // that failed.
-int carryOut(const fs::path& dir, const Plan& plan, Steps& steps) {
+int carryOut(const BankDirectory& dir, const Plan& plan, Steps& steps) {
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (const int error = carryOutStep(dir, plan, i, steps)) {
             return error;
@@ -226,23 +165,23 @@ int carryOut(const fs::path& dir, const Plan& plan, Steps& steps) {
 
 // The old file of a step taken put back: the new one removed when there was
 // none. Each undoing can be done again.
-int undoStep(const fs::path& dir, const Replacement& r, Steps& steps) {
-    const fs::path target = dir / r.name;
+int undoStep(const BankDirectory& dir, const Replacement& r, Steps& steps) {
     if (r.made != kNone && !taken(dir, r)) {
         return 0;
     }
     if (r.old == kNone) {
-        return r.made == kNone ? 0 : steps.run(WriteStep::restore, [&] { return removed(target); });
+        return r.made == kNone ? 0
+                               : steps.run(WriteStep::restore, [&] { return dir.removed(r.name); });
     }
-    if (!present(dir / r.old)) {
+    if (!dir.present(r.old)) {
         return 0;  // put back already
     }
-    return steps.run(WriteStep::restore, [&] { return renamed(dir / r.old, target); });
+    return steps.run(WriteStep::restore, [&] { return dir.renamed(r.old, r.name); });
 }
 
 // Puts back the old files of the steps taken, the last first, so that the
 // bank stays whole as it goes back.
-int undo(const fs::path& dir, const Plan& plan, Steps& steps) {
+int undo(const BankDirectory& dir, const Plan& plan, Steps& steps) {
     for (auto r = plan.rbegin(); r != plan.rend(); ++r) {
         if (const int error = undoStep(dir, *r, steps)) {
             return error;
@@ -251,100 +190,147 @@ int undo(const fs::path& dir, const Plan& plan, Steps& steps) {
     return 0;
 }
 
-// Every file of ours but the plan to keep.
-void removeLeftovers(const fs::path& dir, const fs::path& keep = {}) {
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(dir, error)) {
-        if (isLeftover(entry.path().filename().string()) && entry.path() != keep) {
-            std::error_code ignored;
-            fs::remove(entry.path(), ignored);
-        }
+// "process 4332" or "process 4332, stopped", for a message; empty when the
+// system does not tell.
+std::string holderText(const BankDirectory& dir) {
+    const auto pid = dir.lockHolder();
+    if (!pid) {
+        return {};
     }
+    return processStopped(*pid) ? fill(tr("process %1$s, stopped"), *pid)
+                                : fill(tr("process %1$s"), *pid);
 }
 
-// The directory's lock, held while the object lives. The lock is on the
-// directory itself, so that it leaves no file behind.
-class DirectoryLock {
-  public:
-    DirectoryLock() = default;
-    DirectoryLock(const DirectoryLock&) = delete;
-    DirectoryLock& operator=(const DirectoryLock&) = delete;
-    ~DirectoryLock() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
+std::string secondsText(std::chrono::seconds limit) {
+    const auto n = static_cast<unsigned long>(limit.count());
+    return fill(trn("%1$s second", "%1$s seconds", n), n);
+}
 
-    // 0, or the errno; ESTALE when the directory was removed or replaced
-    // while this waited for it.
-    int lock(const fs::path& dir) {
-        fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) {
+std::string waitingText(const std::string& path, const std::string& holder,
+                        std::chrono::seconds limit) {
+    return holder.empty() ? fill(tr("%1$s: another build or check holds this bank; waiting for "
+                                    "it, at most %2$s"),
+                                 shownUtf8(path), secondsText(limit))
+                          : fill(tr("%1$s: another build or check holds this bank (%2$s); "
+                                    "waiting for it, at most %3$s"),
+                                 shownUtf8(path), holder, secondsText(limit));
+}
+
+std::string gaveUpText(const std::string& path, const std::string& holder,
+                       std::chrono::seconds limit) {
+    return holder.empty()
+               ? fill(tr("%1$s: another build or check still holds this bank after %2$s; "
+                         "nothing is changed: try again once it ends, or wait longer with "
+                         "--wait SECONDS"),
+                      shownUtf8(path), secondsText(limit))
+               : fill(tr("%1$s: another build or check still holds this bank after %2$s "
+                         "(%3$s); nothing is changed: try again once it ends, or wait longer "
+                         "with --wait SECONDS"),
+                      shownUtf8(path), secondsText(limit), holder);
+}
+
+// Tries for the lock again and again, the pauses growing up to a second, until
+// it is free or the time allowed has passed: 0 with the lock held, ETIMEDOUT,
+// or the errno.
+int retryLock(const BankDirectory& dir, const LockWait& wait) {
+    using std::chrono::milliseconds;
+    const milliseconds limit = wait.limit;
+    milliseconds waited{0};
+    milliseconds step{50};
+    while (waited < limit) {
+        const milliseconds pause = std::min(step, limit - waited);
+        if (wait.pause) {
+            wait.pause(pause);
+        } else {
+            std::this_thread::sleep_for(pause);
+        }
+        waited += pause;
+        step = std::min(step * 2, milliseconds(1000));
+        if (dir.tryLock()) {
+            return 0;
+        }
+        if (errno != EWOULDBLOCK) {
             return errno;
         }
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                return errno;
-            }
-        }
-        struct stat held {};
-        struct stat now {};
-        if (::fstat(fd_, &held) != 0 || ::stat(dir.c_str(), &now) != 0 ||
-            held.st_ino != now.st_ino || held.st_dev != now.st_dev) {
-            return ESTALE;
-        }
-        return 0;
     }
+    return ETIMEDOUT;
+}
 
-  private:
-    int fd_ = -1;
-};
+// Takes the directory's lock, waiting for another build or check at most
+// the time allowed, and saying so at once. 0 with the lock held; ESTALE when
+// the directory was removed or replaced meanwhile; ETIMEDOUT when the time
+// ran out (failure says so); else the errno.
+int lockDirectory(BankDirectory& dir, const std::string& path, const LockWait& wait,
+                  std::string& failure) {
+    if (const int error = dir.open(path)) {
+        return error;
+    }
+    if (!dir.tryLock()) {
+        if (errno != EWOULDBLOCK) {
+            return errno;
+        }
+        if (wait.tell && wait.limit.count() > 0) {
+            wait.tell(waitingText(path, holderText(dir), wait.limit));
+        }
+        if (const int error = retryLock(dir, wait)) {
+            if (error == ETIMEDOUT) {
+                failure = gaveUpText(path, holderText(dir), wait.limit);
+            }
+            return error;
+        }
+    }
+    return dir.stillAt(path) ? 0 : ESTALE;
+}
 
 // Recovery with the directory's lock already held.
-Recovery recoverLocked(const fs::path& dir) {
+Recovery recoverLocked(const BankDirectory& dir, const fs::path& shown) {
     const WriteFault none;
     Steps steps(none);
     for (const bool forward : {true, false}) {
-        const fs::path planPath = dir / (forward ? kPlan : kUndo);
-        if (!present(planPath)) {
+        const char* name = forward ? kPlanName : kUndoName;
+        if (!dir.present(name)) {
             continue;
         }
-        const auto plan = readPlan(planPath);
-        if (!plan) {
-            return {"", fill(tr("%1$s: cannot be read: %2$s"), shownPath(planPath), reason(errno))};
+        const PlanReading reading = readPlan(dir, name);
+        if (!reading.plan) {
+            return {"", reading.error != 0
+                            ? fill(tr("%1$s: cannot be read: %2$s"), shownPath(shown / name),
+                                   reason(reading.error))
+                            : fill(tr("%1$s: is not a plan this tool wrote (%2$s): nothing is "
+                                      "changed; look at it, and remove it if no build of yours "
+                                      "was cut short there"),
+                                   shownPath(shown / name), reading.refusal)};
         }
-        if (const int error = forward ? carryOut(dir, *plan, steps) : undo(dir, *plan, steps)) {
+        const Plan& plan = *reading.plan;
+        if (const int error = forward ? carryOut(dir, plan, steps) : undo(dir, plan, steps)) {
             return {"", fill(forward ? tr("%1$s: a build was cut short, and what it began cannot "
                                           "be finished: %2$s")
                                      : tr("%1$s: a build was cut short, and what it began cannot "
                                           "be undone: %2$s"),
-                             shownPath(dir), reason(error))};
+                             shownPath(shown), reason(error))};
         }
-        // Leftovers after a plan carried out, before a plan undone: each
-        // needs what the other removes.
-        if (forward) {
-            removeLeftovers(dir, planPath);
-            removed(planPath);
-        } else {
-            removed(planPath);
-            removeLeftovers(dir);
-        }
-        return {fill(forward ? tr("%1$s: a build was cut short: its new bank is now complete")
-                             : tr("%1$s: a build was cut short: the old bank is put back"),
-                     shownPath(dir)),
-                ""};
+        const std::vector<Untidy> stayed = forward ? tidyAfterPlan(dir) : tidyAfterUndo(dir);
+        std::string done =
+            fill(forward ? tr("%1$s: a build was cut short: its new bank is now complete")
+                         : tr("%1$s: a build was cut short: the old bank is put back"),
+                 shownPath(shown));
+        return {stayed.empty() ? done : done + "\n" + untidyText(shown, stayed), ""};
     }
-    bool found = false;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(dir, error)) {
-        found = found || isLeftover(entry.path().filename().string());
-    }
-    if (!found) {
+    const std::vector<std::string> names = dir.names();
+    if (std::none_of(names.begin(), names.end(),
+                     [](const std::string& n) { return isLeftover(n); })) {
         return {};
     }
-    removeLeftovers(dir);
-    return {fill(tr("%1$s: a build was cut short: what it left behind is removed"), shownPath(dir)),
-            ""};
+    const std::vector<Untidy> stayed = removeLeftovers(dir);
+    if (!stayed.empty()) {
+        return {fill(tr("%1$s: a build was cut short, and what it left behind stays"),
+                     shownPath(shown)) +
+                    "\n" + untidyText(shown, stayed),
+                ""};
+    }
+    return {
+        fill(tr("%1$s: a build was cut short: what it left behind is removed"), shownPath(shown)),
+        ""};
 }
 
 // The first directory on the way to dir that does not exist yet, or empty.
@@ -390,22 +376,22 @@ void removeMade(const fs::path& dir, const fs::path& firstMade) {
     }
 }
 
-std::optional<long> storedCount(const fs::path& count) {
-    const auto bytes = fileBytes(count);
-    return bytes ? leadingNumber(bytes->substr(0, 4096)) : std::nullopt;
+std::optional<long> storedCount(const BankDirectory& dir) {
+    const auto bytes = dir.readStart("NUMMAX", 4096);
+    return bytes ? leadingNumber(*bytes) : std::nullopt;
 }
 
 class BankBuild {
   public:
-    BankBuild(const fs::path& dir, Steps& steps) : dir_(dir), steps_(steps) {}
+    BankBuild(const BankDirectory& dir, const fs::path& shown, Steps& steps, const LockWait& wait)
+        : dir_(dir), shown_(shown), steps_(steps), wait_(wait) {}
 
     std::string run(const std::vector<BankQuestion>& questions, const OtherForms& others) {
-        for (const char* name : kBankNames) {
-            std::error_code ignored;
-            if (fs::is_directory(fs::symlink_status(dir_ / name, ignored))) {
+        for (const char* name : kBankFiles) {
+            if (const auto entry = dir_.entry(name); entry && S_ISDIR(entry->st_mode)) {
                 return fill(tr("%1$s: cannot be replaced: %2$s; move it away, the old bank is as "
                                "it was"),
-                            shownPath(dir_ / name), reason(EISDIR));
+                            shownPath(shown_ / name), reason(EISDIR));
             }
         }
         std::string records;
@@ -429,24 +415,28 @@ class BankBuild {
                 return failure;
             }
         }
-        for (const char* name : kBankNames) {
+        for (const char* name : kBankFiles) {
             if (std::string failure = keepOld(name); !failure.empty()) {
                 return failure;
             }
         }
         const Plan plan = planFor(static_cast<long>(questions.size()));
-        fs::path planMade;
-        if (const int error = steps_.run(WriteStep::writePlan, [&] {
-                return writeTemporary(dir_, std::string(kPlan) + ".", planText(plan), planMade) &&
-                       renamed(planMade, dir_ / kPlan);
-            })) {
-            return failed(dir_ / kPlan, kCannotBeWritten, error);
+        if (const int error = steps_.run(WriteStep::writePlan, [&] { return writePlan(plan); })) {
+            return failed(shown_ / kPlanName, kCannotBeWritten, error);
         }
         if (const int error = carryOut(dir_, plan, steps_)) {
             return putBack(plan, error);
         }
-        removeLeftovers(dir_, dir_ / kPlan);
-        removed(dir_ / kPlan);
+        std::vector<Untidy> stayed;
+        if (const int error = steps_.run(WriteStep::removeLeftovers, [&] {
+                stayed = tidyAfterPlan(dir_);
+                return true;
+            })) {
+            stayed = leftoversStaying(dir_, error);
+        }
+        if (!stayed.empty() && wait_.tell) {
+            wait_.tell(untidyText(shown_, stayed));
+        }
         return {};
     }
 
@@ -462,30 +452,40 @@ class BankBuild {
     }
 
     std::string writeNew(const char* name, WriteStep step, const std::string& bytes) {
-        fs::path made;
-        if (const int error = steps_.run(step, [&] {
-                return writeTemporary(dir_, '.' + std::string(name) + ".new-", bytes, made);
-            })) {
-            return failed(dir_ / name, kCannotBeWritten, error);
+        std::string made;
+        if (const int error =
+                steps_.run(step, [&] { return dir_.writeNew(newStem(name), bytes, made); })) {
+            return failed(shown_ / name, kCannotBeWritten, error);
         }
-        made_[name] = made.filename().string();
+        made_[name] = made;
         return {};
+    }
+
+    // The plan under its own name, given to the directory's owner where the
+    // system lets us (root building in another's bank), so that the owner's
+    // next check takes it for the writer's own.
+    bool writePlan(const Plan& plan) const {
+        const auto own = dir_.status();
+        std::string made;
+        if (!dir_.writeNew(kPlanStem, planText(plan), made,
+                           own ? std::optional(own->st_uid) : std::nullopt)) {
+            return false;
+        }
+        return dir_.renamed(made, kPlanName);
     }
 
     // A second name for the old file, to put it back from. A link keeps it
     // without the file ever going missing; where links cannot be made (a FAT
     // disk), a copy does.
     std::string keepOld(const char* name) {
-        const fs::path file = dir_ / name;
-        if (!present(file)) {
+        if (!dir_.present(name)) {
             return {};
         }
-        fs::path kept;
+        std::string kept;
         const bool linked = steps_.run(WriteStep::linkOld, [&] {
             for (int attempt = 0; attempt < 100; ++attempt) {
-                kept = dir_ / ('.' + std::string(name) + ".old-" + std::to_string(::getpid()) +
-                               "-" + std::to_string(attempt));
-                if (::link(file.c_str(), kept.c_str()) == 0) {
+                kept = oldLinkName(name, ::getpid(), attempt);
+                if (dir_.linked(name, kept)) {
                     return true;
                 }
                 if (errno != EEXIST) {
@@ -495,15 +495,12 @@ class BankBuild {
             return false;
         }) == 0;
         if (!linked) {
-            if (const int error = steps_.run(WriteStep::copyOld, [&] {
-                    const auto bytes = fileBytes(file);
-                    return bytes &&
-                           writeTemporary(dir_, '.' + std::string(name) + ".old-", *bytes, kept);
-                })) {
-                return failed(file, kCannotBeReplaced, error);
+            if (const int error = steps_.run(
+                    WriteStep::copyOld, [&] { return dir_.copyNew(oldStem(name), name, kept); })) {
+                return failed(shown_ / name, kCannotBeReplaced, error);
             }
         }
-        old_[name] = kept.filename().string();
+        old_[name] = kept;
         return {};
     }
 
@@ -523,7 +520,7 @@ class BankBuild {
         }
         const Replacement records{"PREGUNTA", madeOf("PREGUNTA"), oldOf("PREGUNTA")};
         const Replacement countFile{"NUMMAX", madeOf("NUMMAX"), oldOf("NUMMAX")};
-        const auto oldCount = storedCount(dir_ / "NUMMAX");
+        const auto oldCount = storedCount(dir_);
         if (oldCount && count < *oldCount) {
             plan.push_back(countFile);
             plan.push_back(records);
@@ -542,24 +539,26 @@ class BankBuild {
     std::string putBack(const Plan& plan, int error) {
         std::string file = "NUMMAX";
         for (const Replacement& r : plan) {
-            if (r.made == kNone ? present(dir_ / r.name) : !taken(dir_, r)) {
+            if (r.made == kNone ? dir_.present(r.name) : !taken(dir_, r)) {
                 file = r.name;
                 break;
             }
         }
-        const bool marked = renamed(dir_ / kPlan, dir_ / kUndo);
+        const bool marked = dir_.renamed(kPlanName, kUndoName);
         const int undoError = marked ? undo(dir_, plan, steps_) : errno;
         if (undoError == 0) {
-            removed(dir_ / kUndo);
-            return failed(dir_ / file, kCannotBeReplaced, error);
+            dir_.removed(kUndoName);
+            return failed(shown_ / file, kCannotBeReplaced, error);
         }
         return fill(tr("%1$s: cannot be replaced: %2$s; the old bank could not be put back either "
                        "(%3$s): quizroom-bank check %4$s puts it back once that is mended"),
-                    shownPath(dir_ / file), reason(error), reason(undoError), shownPath(dir_));
+                    shownPath(shown_ / file), reason(error), reason(undoError), shownPath(shown_));
     }
 
-    fs::path dir_;
+    const BankDirectory& dir_;
+    fs::path shown_;  // the directory as the user named it, for messages
     Steps& steps_;
+    const LockWait& wait_;
     std::map<std::string, std::string> made_, old_;  // file names by the bank's name
     bool unchanged_ = false;
 };
@@ -567,14 +566,14 @@ class BankBuild {
 }  // namespace
 
 std::string writeBank(const std::string& directory, const std::vector<BankQuestion>& questions,
-                      const OtherForms& others, const WriteFault& fault) {
+                      const OtherForms& others, const WriteFault& fault, const LockWait& wait) {
     Steps steps(fault);
     const fs::path dir(directory);
     if (std::string dangling = danglingLink(dir); !dangling.empty()) {
         return dangling;
     }
     const fs::path firstMade = firstMissing(dir);
-    std::optional<DirectoryLock> lock;
+    BankDirectory bank;
     for (int attempt = 0;; ++attempt) {
         if (const int error = steps.run(WriteStep::makeDirectory, [&] {
                 std::error_code code;
@@ -584,19 +583,23 @@ std::string writeBank(const std::string& directory, const std::vector<BankQuesti
             })) {
             return fill(tr("%1$s: cannot be made: %2$s"), shownUtf8(directory), reason(error));
         }
-        const int error = lock.emplace().lock(dir);
+        std::string failure;
+        const int error = lockDirectory(bank, directory, wait, failure);
         if (error == 0) {
             break;
+        }
+        if (!failure.empty()) {
+            return failure;
         }
         // Removed by a build that failed while this one waited: make it again.
         if (error != ESTALE || attempt == 10) {
             return fill(tr("%1$s: cannot be locked: %2$s"), shownUtf8(directory), reason(error));
         }
     }
-    if (const Recovery recovery = recoverLocked(dir); !recovery.failure.empty()) {
+    if (const Recovery recovery = recoverLocked(bank, dir); !recovery.failure.empty()) {
         return recovery.failure;
     }
-    BankBuild build(dir, steps);
+    BankBuild build(bank, dir, steps, wait);
     std::string failure = build.run(questions, others);
     if (build.unchanged()) {
         removeMade(dir, firstMade);
@@ -604,17 +607,37 @@ std::string writeBank(const std::string& directory, const std::vector<BankQuesti
     return failure;
 }
 
-Recovery recoverBank(const std::string& directory) {
-    const fs::path dir(directory);
-    std::error_code error;
-    if (!fs::is_directory(dir, error)) {
+Recovery recoverBank(const std::string& directory, const LockWait& wait) {
+    std::error_code code;
+    if (!fs::is_directory(directory, code)) {
         return {};
     }
-    DirectoryLock lock;
-    if (const int code = lock.lock(dir); code != 0) {
-        return {"", fill(tr("%1$s: cannot be locked: %2$s"), shownUtf8(directory), reason(code))};
+    for (int attempt = 0;; ++attempt) {
+        BankDirectory bank;
+        if (const int error = bank.open(directory)) {
+            return {"",
+                    fill(tr("%1$s: cannot be locked: %2$s"), shownUtf8(directory), reason(error))};
+        }
+        // Nothing to recover needs no lock: a check may read a bank while
+        // another build holds it, since every build keeps it whole.
+        const std::vector<std::string> names = bank.names();
+        if (std::none_of(names.begin(), names.end(),
+                         [](const std::string& n) { return isLeftover(n); })) {
+            return {};
+        }
+        std::string failure;
+        const int error = lockDirectory(bank, directory, wait, failure);
+        if (error == 0) {
+            return recoverLocked(bank, directory);
+        }
+        if (!failure.empty()) {
+            return {"", failure};
+        }
+        if (error != ESTALE || attempt == 10) {
+            return {"",
+                    fill(tr("%1$s: cannot be locked: %2$s"), shownUtf8(directory), reason(error))};
+        }
     }
-    return recoverLocked(dir);
 }
 
 }  // namespace qr
