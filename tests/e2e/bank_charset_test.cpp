@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/e2e_support.h"
+#include "support/scratch_dir.h"
 #include "terminal/tmux_session.h"
 
 namespace qr::e2e {
@@ -48,9 +49,6 @@ std::string above127(const std::string& bytes) {
 class BankCharset : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quizroom-charset-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
         // The machine makes only UTF-8 locales: a Latin-1 one of the test's own.
         latin1 = std::system(("localedef -i es_ES -f ISO-8859-1 '" + dir.string() +
                               "/es_ES.ISO-8859-1' >/dev/null 2>&1")
@@ -59,7 +57,6 @@ class BankCharset : public ::testing::Test {
         write("q.csv", "Pregunta;Respuesta\n\"¿Dos\nlíneas?\";SI\n¿Vacía?;\n");
         write("good.txt", "0|¿QUÉ LETRA TIENE EL ESPAÑOL?|Ñ\n0|¿AÑO? (EN CIFRAS)|1492\n");
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(dir / name, std::ios::binary) << bytes;
@@ -78,7 +75,8 @@ class BankCharset : public ::testing::Test {
         return line;
     }
 
-    fs::path dir;
+    testing::ScratchDir scratch{"quizroom-charset"};
+    fs::path dir = scratch.path();
     bool latin1 = false;
 };
 
@@ -91,8 +89,12 @@ TEST_F(BankCharset, Latin1GetsLatin1AndNothingElse) {
         std::string spanish;  // in Latin-1, as the output must hold it
     };
     const Case cases[] = {
-        {{"check", path("q.txt")}, "la respuesta est\xE1 vac\xED" "a"},
-        {{"check", path("q.csv")}, ": fila 3: la respuesta est\xE1 vac\xED" "a"},
+        {{"check", path("q.txt")},
+         "la respuesta est\xE1 vac\xED"
+         "a"},
+        {{"check", path("q.csv")},
+         ": fila 3: la respuesta est\xE1 vac\xED"
+         "a"},
         {{"topics", path("q.txt")}, "MUSICA"},
         {{"--help"}, "\xBF"},
         {{"--bogus"}, "desconocida"},
@@ -146,7 +148,10 @@ TEST_F(BankCharset, ADumpOnALatin1TerminalIsInLatin1) {
     std::ifstream in(path("output"), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(utf8OrC1(bytes), "");
-    EXPECT_NE(bytes.find("0|\xBFQUE LETRA TIENE EL ESPA\xD1" "OL?|\xD1"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("0|\xBFQUE LETRA TIENE EL ESPA\xD1"
+                         "OL?|\xD1"),
+              std::string::npos)
+        << bytes;
 }
 
 }  // namespace

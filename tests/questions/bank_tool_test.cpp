@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 // The tool run in-process in a fresh directory.
 class BankTool : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quizroom-bank-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     int run(std::vector<std::string> arguments) {
         std::ostringstream o, e;
         const int status = runBankTool(arguments, o, e);
@@ -57,7 +50,8 @@ class BankTool : public ::testing::Test {
         write(name + "/PREGUNTA", bytes);
     }
 
-    fs::path dir;
+    testing::ScratchDir scratch{"quizroom-bank"};
+    fs::path dir = scratch.path();
     std::string out, err;
 };
 

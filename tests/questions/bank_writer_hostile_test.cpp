@@ -24,60 +24,35 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
 
-std::map<std::string, std::string> filesOf(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        const fs::path p = entry.path();
-        const auto status = fs::symlink_status(p);
-        files[p.filename().string()] = fs::is_symlink(status) ? "-> " + fs::read_symlink(p).string()
-                                       : fs::is_regular_file(status) ? readFile(p)
-                                                                     : "(not a file)";
-    }
-    return files;
-}
-
-std::vector<BankQuestion> questions(char letter, int count) {
-    std::vector<BankQuestion> made;
-    for (int n = 1; n <= count; ++n) {
-        const std::string answer = std::string(1, letter) + std::to_string(n);
-        made.push_back({'0', "PREGUNTA " + answer + "?", answer});
-    }
-    return made;
-}
+using testing::contentsOf;
 
 // A bank in root/bank and, beside it, root/outside with files that nothing
 // the writer does may reach.
 class PlantedBank : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quizroom-planted-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         dir = root / "bank";
         outside = root / "outside";
         fs::create_directory(outside);
         for (const char* victim : {"victim1", "victim2", "victim3"}) {
             put(outside / victim, "keep");
         }
-        ASSERT_EQ(writeBank(dir.string(), questions('A', 3), {{1, {"A1X"}}}), "");
-    }
-    void TearDown() override {
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(root);
+        ASSERT_EQ(writeBank(dir.string(), letteredQuestions('A', 3), {{1, {"A1X"}}}), "");
     }
     static void put(const fs::path& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
+        testing::writeFile(path, bytes);
     }
     // Everything the writer could have touched, inside and out.
     std::map<std::string, std::string> everything() const {
-        auto files = filesOf(dir);
-        for (const auto& [name, bytes] : filesOf(outside)) {
+        auto files = contentsOf(dir);
+        for (const auto& [name, bytes] : contentsOf(outside)) {
             files["outside/" + name] = bytes;
         }
         return files;
     }
 
-    fs::path root, dir, outside;
+    testing::ScratchDir scratch{"quizroom-planted"};
+    fs::path root = scratch.path(), dir, outside;
 };
 
 // Plans and undo lists that name files out of the directory, or steps the
@@ -130,7 +105,7 @@ TEST_F(PlantedBank, APlanNamingAnythingButTheBanksOwnFilesIsRefusedWhole) {
                           "yours was cut short there");
             EXPECT_EQ(everything(), before);
             // A build refuses it the same way, and writes nothing.
-            EXPECT_EQ(writeBank(dir.string(), questions('B', 2), {}), recovery.failure);
+            EXPECT_EQ(writeBank(dir.string(), letteredQuestions('B', 2), {}), recovery.failure);
             EXPECT_EQ(everything(), before);
             fs::remove(dir / file);
         }
@@ -198,7 +173,7 @@ TEST_F(PlantedBank, RootsPlanInAnotherUsersBankIsThatUsers) {
     }
     ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
     uid_t owner = 0;
-    ASSERT_EQ(writeBank(dir.string(), questions('B', 4), {},
+    ASSERT_EQ(writeBank(dir.string(), letteredQuestions('B', 4), {},
                         [&](WriteStep step) {
                             if (step == WriteStep::replaceRecords) {
                                 struct stat st {};
@@ -214,30 +189,30 @@ TEST_F(PlantedBank, RootsPlanInAnotherUsersBankIsThatUsers) {
 // Symbolic links in the bank's place lead nowhere: the writer replaces or
 // removes the link itself and never writes or reads through it.
 TEST_F(PlantedBank, ALinkInTheBankNeverLeadsOut) {
-    const auto victims = filesOf(outside);
+    const auto victims = contentsOf(outside);
     // A bank file that is a link out is replaced, not written through.
     for (const char* file : {"PREGUNTA", "NUMMAX", "OTRAS"}) {
         SCOPED_TRACE(file);
         fs::remove(dir / file);
         fs::create_symlink(outside / "victim1", dir / file);
-        ASSERT_EQ(writeBank(dir.string(), questions('B', 2), {{2, {"B2X"}}}), "");
+        ASSERT_EQ(writeBank(dir.string(), letteredQuestions('B', 2), {{2, {"B2X"}}}), "");
         EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / file)));
-        EXPECT_EQ(filesOf(outside), victims);
+        EXPECT_EQ(contentsOf(outside), victims);
     }
     // Where links cannot be made, the old file is copied: never a file out
     // of the bank through a link in its place.
     fs::remove(dir / "PREGUNTA");
     fs::create_symlink(outside / "victim2", dir / "PREGUNTA");
-    EXPECT_EQ(writeBank(dir.string(), questions('C', 2), {},
+    EXPECT_EQ(writeBank(dir.string(), letteredQuestions('C', 2), {},
                         [](WriteStep step) { return step == WriteStep::linkOld ? EPERM : 0; }),
               (dir / "PREGUNTA").string() +
                   ": cannot be replaced: Too many levels of symbolic links; the old bank is as "
                   "it was");
-    for (const auto& [name, bytes] : filesOf(dir)) {
+    for (const auto& [name, bytes] : contentsOf(dir)) {
         EXPECT_NE(bytes, "keep") << name << " holds a file from out of the bank";
     }
     fs::remove(dir / "PREGUNTA");
-    ASSERT_EQ(writeBank(dir.string(), questions('A', 3), {{1, {"A1X"}}}), "");
+    ASSERT_EQ(writeBank(dir.string(), letteredQuestions('A', 3), {{1, {"A1X"}}}), "");
 
     // A plan's new file, a kept old file and a leftover that are links out:
     // renamed or removed as links.
@@ -247,17 +222,17 @@ TEST_F(PlantedBank, ALinkInTheBankNeverLeadsOut) {
     put(dir / ".quizroom-build",
         "OTRAS - .OTRAS.old-7-0\nPREGUNTA .PREGUNTA.new-abcdef -\nNUMMAX .NUMMAX.new-abcdef -\n");
     EXPECT_EQ(recoverBank(dir.string()).failure, "");
-    EXPECT_EQ(filesOf(outside), victims);
-    EXPECT_EQ(filesOf(dir), (std::map<std::string, std::string>{
-                                {"NUMMAX", "-> " + (outside / "victim2").string()},
-                                {"PREGUNTA", "-> " + (outside / "victim1").string()},
-                            }));
+    EXPECT_EQ(contentsOf(outside), victims);
+    EXPECT_EQ(contentsOf(dir), (std::map<std::string, std::string>{
+                                   {"NUMMAX", "-> " + (outside / "victim2").string()},
+                                   {"PREGUNTA", "-> " + (outside / "victim1").string()},
+                               }));
     // The bank's directory named through a link is the link's target, and
     // names in it stay in it.
     fs::create_directory_symlink(dir, root / "link");
     put(dir / ".quizroom-undo", "PREGUNTA .PREGUNTA.new-abcdef -\nNUMMAX .NUMMAX.new-abcdef -\n");
     EXPECT_EQ(recoverBank((root / "link").string()).failure, "");
-    EXPECT_EQ(filesOf(outside), victims);
+    EXPECT_EQ(contentsOf(outside), victims);
 }
 
 // Only the exact names the writer makes are its leftovers; the user's own
@@ -296,7 +271,7 @@ TEST_F(PlantedBank, OnlyTheWritersOwnLeftoversAreRemoved) {
     EXPECT_EQ(recovery.done,
               dir.string() + ": a build was cut short: what it left behind is removed");
     std::set<std::string> kept;
-    for (const auto& [name, bytes] : filesOf(dir)) {
+    for (const auto& [name, bytes] : contentsOf(dir)) {
         kept.insert(name);
     }
     std::set<std::string> expected = users;
@@ -363,14 +338,14 @@ TEST_F(PlantedBank, AReadOnlyBankIsToldWhatReallyStays) {
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown((dir / ".quizroom-build").c_str(), kNobody, kNobody), 0);
     }
-    const auto before = filesOf(dir);
+    const auto before = contentsOf(dir);
     asUserWhoCannotWrite(dir, [&] {
         return recoverBank(dir.string()).failure ==
                dir.string() +
                    ": a build was cut short, and what it began cannot be finished: "
                    "Permission denied";
     });
-    EXPECT_EQ(filesOf(dir), before);
+    EXPECT_EQ(contentsOf(dir), before);
 }
 
 // What a build cannot tidy away once its bank is in place is told, not
@@ -381,7 +356,7 @@ TEST_F(PlantedBank, LeftoversABuildCannotRemoveAreTold) {
     wait.tell = [&](const std::string& text) { told.push_back(text); };
     EXPECT_EQ(
         writeBank(
-            dir.string(), questions('B', 2), {},
+            dir.string(), letteredQuestions('B', 2), {},
             [](WriteStep step) { return step == WriteStep::removeLeftovers ? EROFS : 0; }, wait),
         "");
     ASSERT_EQ(told.size(), 1U);

@@ -27,31 +27,13 @@ namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::map<std::string, std::string> filesOf(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        files[entry.path().filename().string()] = readFile(entry.path());
-    }
-    return files;
-}
-
-std::vector<BankQuestion> questions(char letter, int count) {
-    std::vector<BankQuestion> made;
-    for (int n = 1; n <= count; ++n) {
-        const std::string answer = std::string(1, letter) + std::to_string(n);
-        made.push_back({'0', "PREGUNTA " + answer + "?", answer});
-    }
-    return made;
-}
+using testing::contentsOf;
 
 class LockedBank : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quizroom-locked-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
         dir = root / "bank";
-        ASSERT_EQ(writeBank(dir.string(), questions('A', 3), {}), "");
+        ASSERT_EQ(writeBank(dir.string(), letteredQuestions('A', 3), {}), "");
         wait.limit = seconds(3);
         wait.tell = [this](const std::string& text) {
             told.push_back(text);
@@ -66,10 +48,7 @@ class LockedBank : public ::testing::Test {
             }
         };
     }
-    void TearDown() override {
-        letGo();
-        fs::remove_all(root);
-    }
+    void TearDown() override { letGo(); }
     // The lock taken as another build would, on a description of its own.
     void hold() {
         held = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -92,7 +71,8 @@ class LockedBank : public ::testing::Test {
     void leaveLeftover() const { std::ofstream(dir / ".PREGUNTA.new-abc123") << "half"; }
     std::string process() const { return "process " + std::to_string(::getpid()); }
 
-    fs::path root, dir;
+    testing::ScratchDir scratch{"quizroom-locked"};
+    fs::path root = scratch.path(), dir;
     int held = -1;
     LockWait wait;
     std::vector<std::string> told;
@@ -103,7 +83,7 @@ class LockedBank : public ::testing::Test {
 TEST_F(LockedBank, AHeldBankIsToldAtOnceAndWaitedForABoundedTime) {
     leaveLeftover();
     hold();
-    const auto before = filesOf(dir);
+    const auto before = contentsOf(dir);
     const std::string waiting = dir.string() + ": another build or check holds this bank (" +
                                 process() + "); waiting for it, at most 3 seconds";
     const std::string gaveUp = dir.string() +
@@ -120,20 +100,20 @@ TEST_F(LockedBank, AHeldBankIsToldAtOnceAndWaitedForABoundedTime) {
     for (const milliseconds p : pauses) {
         EXPECT_LE(p, seconds(1));
     }
-    EXPECT_EQ(filesOf(dir), before);
+    EXPECT_EQ(contentsOf(dir), before);
 
     told.clear();
     pauses.clear();
-    EXPECT_EQ(writeBank(dir.string(), questions('B', 5), {}, {}, wait), gaveUp);
+    EXPECT_EQ(writeBank(dir.string(), letteredQuestions('B', 5), {}, {}, wait), gaveUp);
     EXPECT_EQ(told, std::vector<std::string>{waiting});
     EXPECT_EQ(waited(), seconds(3));
-    EXPECT_EQ(filesOf(dir), before);
+    EXPECT_EQ(contentsOf(dir), before);
 
     // No wait at all: the refusal at once, nothing told before it.
     told.clear();
     pauses.clear();
     wait.limit = seconds(0);
-    EXPECT_EQ(writeBank(dir.string(), questions('B', 5), {}, {}, wait),
+    EXPECT_EQ(writeBank(dir.string(), letteredQuestions('B', 5), {}, {}, wait),
               dir.string() + ": another build or check still holds this bank after 0 seconds (" +
                   process() +
                   "); nothing is changed: try again once it ends, or wait longer with --wait "
@@ -158,7 +138,7 @@ TEST_F(LockedBank, TheWaitEndsWhenTheHolderLetsGo) {
             letGo();
         }
     };
-    EXPECT_EQ(writeBank(dir.string(), questions('B', 5), {}, {}, wait), "");
+    EXPECT_EQ(writeBank(dir.string(), letteredQuestions('B', 5), {}, {}, wait), "");
     EXPECT_EQ(told.size(), 1U);
     EXPECT_EQ(pauses.size(), 3U);
     EXPECT_EQ(readFile(dir / "NUMMAX"), "5\r\n");
@@ -205,10 +185,10 @@ TEST_F(LockedBank, ADirectoryReplacedDuringTheWaitIsOpenedAgain) {
         fs::create_directory(dir);
         letGo();
     };
-    const auto before = filesOf(dir);
-    EXPECT_EQ(writeBank(dir.string(), questions('B', 5), {}, {}, wait), "");
+    const auto before = contentsOf(dir);
+    EXPECT_EQ(writeBank(dir.string(), letteredQuestions('B', 5), {}, {}, wait), "");
     EXPECT_EQ(readFile(dir / "NUMMAX"), "5\r\n");
-    EXPECT_EQ(filesOf(moved), before) << "the old directory was written into";
+    EXPECT_EQ(contentsOf(moved), before) << "the old directory was written into";
 }
 
 // The tool's side: --wait, and the notices on its error output.

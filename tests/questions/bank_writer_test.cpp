@@ -96,14 +96,6 @@ std::map<std::string, std::string> filesOf(const fs::path& dir) {
 
 class BankWriter : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quizroom-writer-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        dir = root / "bank";
-    }
-    void TearDown() override { fs::remove_all(root); }
-
     std::string write(const TestBank& bank, const WriteFault& fault = {}) const {
         return writeBank(dir.string(), bank.questions, bank.others, fault);
     }
@@ -115,7 +107,8 @@ class BankWriter : public ::testing::Test {
         return filesOf(other);
     }
 
-    fs::path root, dir;
+    testing::ScratchDir scratch{"quizroom-writer"};
+    fs::path root = scratch.path(), dir = root / "bank";
 };
 
 // Old and new banks of each kind: the count grows or shrinks, with and

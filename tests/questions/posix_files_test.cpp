@@ -9,6 +9,7 @@
 
 #include "questions/format/files.h"
 #include "support/fake_files.h"
+#include "support/scratch_dir.h"
 
 namespace qr {
 namespace {
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 // A fresh directory for each test, removed afterwards.
 class PosixFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quizroom-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(dir / name, std::ios::binary) << bytes;
     }
@@ -41,7 +35,8 @@ class PosixFiles : public ::testing::Test {
                            record.begin() + static_cast<long>(from + length));
     }
 
-    fs::path dir;
+    testing::ScratchDir scratch{"quizroom-files"};
+    fs::path dir = scratch.path();
 };
 
 TEST_F(PosixFiles, DriveAIsTheBankDirectoryOtherDrivesAreEmptyPathsAreThemselves) {

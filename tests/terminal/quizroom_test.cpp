@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_dir.h"
 #include "tmux_session.h"
 
 namespace qr::testing {
@@ -61,9 +62,8 @@ TEST(QuizroomCommandLine, OptionsAndTheirExitStatus) {
 }
 
 TEST(QuizroomCommandLine, ADataPrefixNamingADirectoryWithoutItsSlashIsCaughtAtOnce) {
-    char pattern[] = "/tmp/quizroom-prefix-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const testing::ScratchDir scratch("quizroom-prefix");
+    const std::string dir = scratch.path().string();
     std::ofstream(dir + "/NUMMAX") << "15\n";
     const ProgramResult result = runWithoutTerminal({kGame, "--data-prefix", dir});
     EXPECT_EQ(result.status, 2) << result.output;
@@ -71,7 +71,6 @@ TEST(QuizroomCommandLine, ADataPrefixNamingADirectoryWithoutItsSlashIsCaughtAtOn
     // With the slash the prefix stands (and the game then wants a terminal).
     const ProgramResult slashed = runWithoutTerminal({kGame, "--data-prefix", dir + "/"});
     EXPECT_EQ(slashed.output.find("did you mean"), std::string::npos) << slashed.output;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(QuizroomCommandLine, HelpGoesToStdoutAndUsageErrorsToStderr) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "support/scratch_dir.h"
 #include "tmux_session.h"
 
 namespace qr::testing {
@@ -243,19 +244,18 @@ TEST_F(Terminal, ALocaleOutsideUtf8GetsItsOwnBytesAndTheTerminalsLines) {
         std::string codes;        // as the probe shows them
         std::string ownBytes;     // that must be sent
     };
-    char directory[] = "/tmp/quizroom-bytes-XXXXXX";
-    ASSERT_NE(::mkdtemp(directory), nullptr);
+    const testing::ScratchDir scratch("quizroom-bytes");
+    const std::string directory = scratch.path().string();
     std::vector<LocaleCase> cases = {
         {"LANG unset (ASCII)", "-u LANG -u LC_ALL -u LC_CTYPE", "\xC3\xB1n", "110", ""},
     };
     if (makeLatin1Locale(directory)) {
-        cases.push_back({"ISO-8859-1",
-                         "LOCPATH=" + std::string(directory) + " LC_ALL=es_ES.ISO-8859-1",
+        cases.push_back({"ISO-8859-1", "LOCPATH=" + directory + " LC_ALL=es_ES.ISO-8859-1",
                          "\xF1\xD1", "164 165", "\xD1\xF1\xBF"});
     } else {
         ADD_FAILURE() << "localedef could not make a Latin-1 locale";
     }
-    const std::string log = std::string(directory) + "/output";
+    const std::string log = directory + "/output";
     for (const LocaleCase& c : cases) {
         TmuxSession tmux(
             {"sh", "-c",
@@ -286,8 +286,6 @@ TEST_F(Terminal, ALocaleOutsideUtf8GetsItsOwnBytesAndTheTerminalsLines) {
         EXPECT_NE(bytes.find("\x0Elqqqq"), std::string::npos) << c.what;
         std::remove(log.c_str());
     }
-    const std::string remove = "rm -rf '" + std::string(directory) + "'";
-    EXPECT_EQ(std::system(remove.c_str()), 0);
 }
 
 // The probe run by a shell that stays on afterwards and shows the exit
@@ -341,10 +339,9 @@ TEST_F(Terminal, SignalsRestoreTheTerminalAndEndTheProgramBySignal) {
         {"SIGSYS", SIGSYS, {}},
     };
     // All probes start at once; each is then ended in turn.
-    char directory[] = "/tmp/quizroom-stty-XXXXXX";
-    ASSERT_NE(::mkdtemp(directory), nullptr);
+    const testing::ScratchDir scratch("quizroom-stty");
     auto modesFile = [&](std::size_t i, const char* when) {
-        return std::string(directory) + "/" + std::to_string(i) + when;
+        return (scratch / (std::to_string(i) + when)).string();
     };
     std::vector<std::unique_ptr<TmuxSession>> probes;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -374,11 +371,6 @@ TEST_F(Terminal, SignalsRestoreTheTerminalAndEndTheProgramBySignal) {
         EXPECT_EQ(fileText(modesFile(i, ".after")), fileText(modesFile(i, ".before")))
             << c.what << ": the terminal's modes as the shell had them";
     }
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        std::remove(modesFile(i, ".before").c_str());
-        std::remove(modesFile(i, ".after").c_str());
-    }
-    ::rmdir(directory);
 }
 
 // Terminals with no alternate screen: the shell's prompt after Ctrl-C or a
