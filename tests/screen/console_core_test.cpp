@@ -13,7 +13,7 @@
 #include "screen/screen_damage.h"
 #include "screen/test_console.h"
 #include "screen/typed_keys.h"
-#include "screen/waiting_console.h"
+#include "screen/console_core.h"
 
 namespace qr {
 namespace {
@@ -149,9 +149,9 @@ TEST(ScreenDamage, RepaintsOnceThenSendsOnlyChangedCellsAndBlinkingOnesAtATurn) 
 
 // A platform in memory: real seconds move only when it blocks, and input
 // arrives at set real times.
-class VirtualPlatform : public WaitingConsole {
+class VirtualPlatform : public ConsoleCore {
   public:
-    VirtualPlatform() : WaitingConsole(500.0) {}
+    VirtualPlatform() : ConsoleCore(500.0) {}
     struct Input {
         double at;
         std::string key;
@@ -162,9 +162,9 @@ class VirtualPlatform : public WaitingConsole {
     std::vector<bool> watched;   // whether input was watched
     int presents = 0;
 
-    using WaitingConsole::holdClock;
-    using WaitingConsole::releaseClock;
-    using WaitingConsole::setHidden;
+    using ConsoleCore::holdClock;
+    using ConsoleCore::releaseClock;
+    using ConsoleCore::setHidden;
 
   protected:
     Woken block(double seconds, bool watchInput) override {
@@ -196,7 +196,7 @@ class VirtualPlatform : public WaitingConsole {
     double realSeconds() override { return now; }
 };
 
-TEST(WaitingConsole, WaitsForTheKeyOrTheTimeWhicheverComesFirst) {
+TEST(ConsoleCore, WaitsForTheKeyOrTheTimeWhicheverComesFirst) {
     VirtualPlatform console;
     console.input.push_back({2.0, "a"});
     console.awaitKey(505.0);
@@ -210,7 +210,7 @@ TEST(WaitingConsole, WaitsForTheKeyOrTheTimeWhicheverComesFirst) {
     EXPECT_DOUBLE_EQ(console.blocks.back(), 1.5) << "one sleep for the time left";
 }
 
-TEST(WaitingConsole, WhileHiddenTheClockHoldsKeysWaitAndTimeEndsNoWait) {
+TEST(ConsoleCore, WhileHiddenTheClockHoldsKeysWaitAndTimeEndsNoWait) {
     VirtualPlatform console;
     console.input.push_back({1.0, "k"});
     console.input.push_back({2.5, "l"});
@@ -234,9 +234,9 @@ TEST(WaitingConsole, WhileHiddenTheClockHoldsKeysWaitAndTimeEndsNoWait) {
     EXPECT_DOUBLE_EQ(console.clock(), 501.0);
 }
 
-TEST(WaitingConsole, ReadsAheadAtMostTheCapThenLeavesInputWithThePlatform) {
+TEST(ConsoleCore, ReadsAheadAtMostTheCapThenLeavesInputWithThePlatform) {
     VirtualPlatform console;
-    for (std::size_t i = 0; i < WaitingConsole::kMostKeysAhead + 5; ++i) {
+    for (std::size_t i = 0; i < ConsoleCore::kMostKeysAhead + 5; ++i) {
         console.input.push_back({0.5, "x"});
     }
     console.sleepUntil(501.0);
