@@ -108,7 +108,7 @@ TestConsole::Woken TestConsole::block(double seconds, bool watchInput) {
         throw std::logic_error("the game waited an hour for a key:\n" + dump());
     }
     const bool turned = passTo(until, true);
-    if (turned || wall_ > start) {
+    if (wall_ > start) {  // a turn due already is found at once, as a key is
         ++wakeUps_;
     }
     if (polling) {
