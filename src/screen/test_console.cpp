@@ -87,6 +87,11 @@ bool TestConsole::passTo(double time, bool stopAtTurn) {
 
 TestConsole::Woken TestConsole::block(double seconds, bool watchInput) {
     if (watchInput && keyDue()) {
+        if (keysAhead() >= kMostKeysAhead) {
+            // It would be woken at once, again and again, by keys it may
+            // not read: the terminal would spin.
+            throw std::logic_error("input watched with the keys read ahead at the cap");
+        }
         return Woken::kByInput;  // a look that finds a key sleeps not at all
     }
     const double start = wall_;
