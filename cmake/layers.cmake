@@ -36,13 +36,15 @@ set(QUIZROOM_LAYERS
     "play: play/judging input layout layout/wrapping game core screen screen/charset sound"
     "recovery: play input layout game core screen"
     "questions: questions/format recovery layout game core screen"
+    # The bank's files on this machine, for the programs alone.
+    "questions/platform: questions"
     "setup: input layout game core screen"
     "results: input layout game core screen screen/charset"
     "presentation: input layout game core screen screen/charset sound"
     "flow: presentation setup questions play results input layout game core screen sound"
     # The programs.
-    "apps/quizroom: flow questions game screen/platform sound/platform"
-    "apps/quizroom-web: flow questions questions/tool game screen screen/charset screen/web sound sound/web"
+    "apps/quizroom: flow questions questions/platform game screen/platform sound/platform"
+    "apps/quizroom-web: flow questions questions/platform questions/tool game screen screen/charset screen/web sound sound/web"
     # The bank tool's commands, over nothing of the game but the pure layers.
     "questions/tool: questions/format play/judging"
     "tools/quizroom-bank: questions/tool"

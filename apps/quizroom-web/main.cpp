@@ -16,7 +16,7 @@
 
 #include "flow/main_loop.h"
 #include "game/game.h"
-#include "questions/posix_files.h"
+#include "questions/platform/posix_files.h"
 #include "questions/tool/bank_tool.h"
 #include "screen/charset/cp437.h"
 #include "screen/web/web_console.h"

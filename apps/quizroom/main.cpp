@@ -12,7 +12,7 @@
 #include "flow/main_loop.h"
 #include "game/game.h"
 #include "i18n/messages.h"
-#include "questions/posix_files.h"
+#include "questions/platform/posix_files.h"
 #include "screen/platform/terminal_console.h"
 #include "sound/platform/sound_output.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/numbers.h"
-#include "core/text.h"
+#include "core/repeated.h"
 #include "game/game.h"
 #include "layout/layout.h"
 #include "layout/places.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/text.h"
+#include "core/repeated.h"
 #include "game/game.h"
 #include "layout/frames.h"
 #include "layout/layout.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/numbers.h"
-#include "core/text.h"
+#include "core/repeated.h"
 #include "game/game.h"
 #include "input/line_editor.h"
 #include "layout/frames.h"

@@ -13,13 +13,16 @@ class BlinkPhase {
   public:
     static constexpr double kHalfPeriod = 0.45;
 
+    // A reading this close short of a turn is the turn: no clock a console
+    // reads is finer, and a sleep to the turn that ends a rounding short of
+    // it would otherwise wake again for the remainder.
+    static constexpr double kTolerance = 1e-9;
+
     // Whether blinking cells show at the given real seconds.
-    static bool shownAt(double seconds) {
-        return static_cast<long long>(std::floor(seconds / kHalfPeriod)) % 2 == 0;
-    }
+    static bool shownAt(double seconds) { return halves(seconds) % 2 == 0; }
     // The first moment after the given real seconds when the phase turns.
     static double nextTurn(double seconds) {
-        return (std::floor(seconds / kHalfPeriod) + 1) * kHalfPeriod;
+        return static_cast<double>(halves(seconds) + 1) * kHalfPeriod;
     }
 
     // Moves the phase to the given real seconds; true when it turned since
@@ -33,6 +36,11 @@ class BlinkPhase {
     bool shown() const { return shown_; }
 
   private:
+    // Half periods passed at the given real seconds.
+    static long long halves(double seconds) {
+        return static_cast<long long>(std::floor((seconds + kTolerance) / kHalfPeriod));
+    }
+
     bool shown_ = true;
 };
 

@@ -9,12 +9,19 @@
 
 namespace qr {
 
+namespace {
+
+// Longer than any wait of a game: a script that never types.
+constexpr double kGiveUp = 3600.0;
+
+}  // namespace
+
 void TestConsole::typeAt(double time, std::string key) {
-    auto position = keys_.end();
-    while (position != keys_.begin() && std::prev(position)->time > time) {
+    auto position = script_.end();
+    while (position != script_.begin() && std::prev(position)->time > time) {
         --position;
     }
-    keys_.insert(position, Key{time, std::move(key)});
+    script_.insert(position, Key{time, std::move(key)});
 }
 
 void TestConsole::typeTextAt(double time, std::string_view keys) {
@@ -23,63 +30,131 @@ void TestConsole::typeTextAt(double time, std::string_view keys) {
     }
 }
 
-void TestConsole::holdAt(double time, double seconds) {
-    auto position = holds_.end();
-    while (position != holds_.begin() && std::prev(position)->start > time) {
+void TestConsole::addTurn(Turn turn) {
+    turn.time = std::max(turn.time, wall_);  // one set in the past comes now
+    auto position = turns_.end();
+    while (position != turns_.begin() && std::prev(position)->time > turn.time) {
         --position;
     }
-    holds_.insert(position, Hold{time, seconds});
+    turns_.insert(position, turn);
 }
 
-void TestConsole::passHold(const Hold& hold, double& wall, GameClock& clock) {
-    const double start = std::max(hold.start, wall);  // one set in the past starts now
-    clock.hold(start);
-    wall = start + hold.seconds;
-    clock.release(wall);
+void TestConsole::holdAt(double time, double seconds) {
+    addTurn({Turn::kStop, time, seconds});
 }
 
-void TestConsole::moveClockTo(double clockValue) {
-    // A hold reached on the way stops the game's clock for its length.
-    while (!holds_.empty() && holds_.front().start <= clock_.sourceAt(clockValue)) {
-        passHold(holds_.front(), wall_, clock_);
-        holds_.pop_front();
-    }
-    if (clock() < clockValue) {
-        wall_ = std::max(wall_, clock_.sourceAt(clockValue));
-        // Past any rounding of the holds' sum, so the clock shows the value.
-        while (clock() < clockValue) {
-            wall_ = std::nextafter(wall_, kNoDeadline);
-        }
-    }
+void TestConsole::hideAt(double time, double seconds) {
+    addTurn({Turn::kHide, time, 0});
+    addTurn({Turn::kShow, std::max(time, wall_) + seconds, 0});
 }
 
-double TestConsole::clockAt(double wallTime) const {
-    GameClock clock = clock_;
-    double wall = wall_;
-    for (const Hold& hold : holds_) {
-        if (hold.start >= wallTime) {
+void TestConsole::passTurn(const Turn& turn) {
+    wall_ = std::max(wall_, turn.time);
+    switch (turn.kind) {
+        case Turn::kStop:
+            // As the terminal does on its stop and continue signals.
+            holdClock();
+            wall_ += turn.seconds;
+            releaseClock();
+            damage().invalidate();
             break;
-        }
-        if (wallTime < std::max(hold.start, wall) + hold.seconds) {
-            return clock.read(std::max(hold.start, wall));  // within the hold: when it began
-        }
-        passHold(hold, wall, clock);
+        case Turn::kHide:
+            setHidden(true);
+            break;
+        case Turn::kShow:
+            setHidden(false);
+            break;
     }
-    return clock.read(std::max(wallTime, wall));
+}
+
+bool TestConsole::passTo(double time, bool stopAtTurn) {
+    bool passed = false;
+    while (!turns_.empty() && turns_.front().time <= time) {
+        const Turn turn = turns_.front();
+        turns_.pop_front();
+        passTurn(turn);
+        passed = true;
+        if (turn.kind == Turn::kStop) {
+            time += turn.seconds;  // a stopped program saw none of it go by
+        }
+        if (stopAtTurn) {
+            return true;
+        }
+    }
+    wall_ = std::max(wall_, time);
+    return passed;
+}
+
+TestConsole::Woken TestConsole::block(double seconds, bool watchInput) {
+    if (watchInput && keyDue()) {
+        if (keysAhead() >= kMostKeysAhead) {
+            // It would be woken at once, again and again, by keys it may
+            // not read: the terminal would spin.
+            throw std::logic_error("input watched with the keys read ahead at the cap");
+        }
+        return Woken::kByInput;  // a look that finds a key sleeps not at all
+    }
+    const double start = wall_;
+    double until = wall_ + seconds;
+    if (seconds > 0 && until == wall_) {
+        until = std::nextafter(wall_, kNoDeadline);  // less than the clock's last digit
+    }
+    if (watchInput && !script_.empty()) {
+        until = std::min(until, std::max(wall_, script_.front().time));
+    }
+    const bool polling = waiting_ && onPoll;
+    if (polling) {
+        until = std::min(until, wall_ + pollStep);
+    }
+    if (until == kNoDeadline && turns_.empty()) {
+        throw std::logic_error("the game waits for a key that no one types:\n" + dump());
+    }
+    if (waiting_ && until != kNoDeadline && until - waitStart_ > kGiveUp) {
+        throw std::logic_error("the game waited an hour for a key:\n" + dump());
+    }
+    const bool turned = passTo(until, true);
+    if (wall_ > start) {  // a turn due already is found at once, as a key is
+        ++wakeUps_;
+    }
+    if (polling) {
+        onPoll(*this);
+    }
+    if (turned) {
+        return Woken::kByEvent;
+    }
+    return watchInput && keyDue() ? Woken::kByInput : Woken::kByTime;
+}
+
+void TestConsole::readInput() {
+    // The platform's buffer hands over what is due, as far as the cap.
+    while (keyDue() && keysAhead() < kMostKeysAhead) {
+        queueKey(std::move(script_.front().key));
+        script_.pop_front();
+    }
+    setInputMayBePending(false);  // block() sees every key there is
+}
+
+void TestConsole::present() {
+    if (!hidden()) {
+        showCells(display_, kScreenRows);
+    }
+}
+
+void TestConsole::Display::drawCell(int row, int column, const Cell& cell, bool blinkShown,
+                                    bool /*afterClear*/) {
+    const bool blanked = (cell.foreground & kBlinking) != 0 && !blinkShown;
+    characters[static_cast<std::size_t>(row - 1) * kScreenColumns +
+               static_cast<std::size_t>(column - 1)] = blanked ? ' ' : cell.character;
+    ++drawn;
 }
 
 std::string TestConsole::pollKey() {
     ++polls_;
-    moveClockTo(clock() + pollStep);
+    passTo(wall_ + pollStep, false);
     if (onPoll) {
         onPoll(*this);
     }
-    if (keyDue()) {
-        std::string key = std::move(keys_.front().key);
-        keys_.pop_front();
-        return key;
-    }
-    return {};
+    return ConsoleCore::pollKey();
 }
 
 void TestConsole::sleepUntil(double clockValue) {
@@ -87,7 +162,7 @@ void TestConsole::sleepUntil(double clockValue) {
     if (onPause) {
         onPause(*this);
     }
-    moveClockTo(clockValue);
+    ConsoleCore::sleepUntil(clockValue);
 }
 
 void TestConsole::awaitKey(double clockValue) {
@@ -95,28 +170,15 @@ void TestConsole::awaitKey(double clockValue) {
     if (onWait) {
         onWait(*this);
     }
-    // Longer than any wait of a game: a script that never types.
-    constexpr double kGiveUp = 3600.0;
-    const double start = clock();
-    while (!keyDue() && clock() < clockValue) {
-        const double now = clock();
-        double next = clockValue;
-        if (!keys_.empty()) {
-            next = std::min(next, std::max(now, clockAt(keys_.front().time)));
-        }
-        if (onPoll) {
-            next = std::min(next, now + pollStep);
-        } else if (next == kNoDeadline) {
-            throw std::logic_error("the game waits for a key that no one types:\n" + dump());
-        }
-        if (next - start > kGiveUp) {
-            throw std::logic_error("the game waited an hour for a key:\n" + dump());
-        }
-        moveClockTo(next);
-        if (onPoll) {
-            onPoll(*this);
-        }
-    }
+    struct Waiting {
+        bool& flag;
+        explicit Waiting(bool& f) : flag(f) { flag = true; }
+        ~Waiting() { flag = false; }
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+    } waiting(waiting_);
+    waitStart_ = wall_;
+    ConsoleCore::awaitKey(clockValue);
 }
 
 std::string TestConsole::text(int row, int column, int length) const {
@@ -129,6 +191,16 @@ std::string TestConsole::text(int row, int column, int length) const {
 
 std::string TestConsole::row(int row) const {
     return text(row, 1, kScreenColumns);
+}
+
+std::string TestConsole::shownRow(int row) const {
+    std::string out;
+    for (int c = 1; c <= kScreenColumns; ++c) {
+        appendUtf8(out, cp437ToUnicode(
+                            display_.characters[static_cast<std::size_t>(row - 1) * kScreenColumns +
+                                                static_cast<std::size_t>(c - 1)]));
+    }
+    return out;
 }
 
 std::string TestConsole::foregrounds(int row) const {

@@ -1,23 +1,29 @@
 #pragma once
-// A console in memory for tests: keys scripted at virtual times, a virtual
-// clock that moves only when the game polls or waits, and the screen read
-// back as text and colours.
+// A console in memory for tests: the console core over a virtual platform.
+// Keys are scripted at virtual times, the platform's real seconds are a
+// virtual wall clock that moves only when the game polls or waits, and the
+// screen is read back as text and colours. Everything between, the game
+// clock and its holds, the hidden rule, the read-ahead cap, the blink and
+// the damage tracking, is the core's, as on the terminal and the page.
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "screen/console.h"
-#include "screen/game_clock.h"
+#include "screen/console_core.h"
+#include "screen/screen_damage.h"
 
 namespace qr {
 
-class TestConsole : public Console {
+class TestConsole : public ConsoleCore {
   public:
     // A morning start, far from midnight.
     explicit TestConsole(double startClock = 36000.0)
-        : wall_(startClock), clock_(startClock, startClock) {}
+        : ConsoleCore(startClock, startClock), wall_(startClock) {}
 
     // Every poll moves the virtual clock on by this much.
     double pollStep = 0.001;
@@ -39,26 +45,39 @@ class TestConsole : public Console {
     void typeNow(std::string key) { typeAt(wall(), std::move(key)); }
     void typeTextNow(std::string_view keys) { typeTextAt(wall(), keys); }
     void pressAt(double time, std::uint8_t scanCode) { typeAt(time, extendedKey(scanCode)); }
-    std::size_t pendingKeys() const { return keys_.size(); }
-    void advance(double seconds) { wall_ += seconds; }
-    // From the wall time given, for the seconds given, the player cannot
-    // play (the program is stopped, or the window too small): the game's
-    // clock stands still, and keys typed meanwhile arrive afterwards.
+    // Keys typed and not yet taken by a poll: those still with the platform
+    // and those the core has read ahead.
+    std::size_t pendingKeys() const { return script_.size() + keysAhead(); }
+    std::size_t keysReadAhead() const { return keysAhead(); }
+    // The wall clock moves on, with the holds and hidden spells on the way.
+    void advance(double seconds) { passTo(wall_ + seconds, false); }
+    // From the wall time given, for the seconds given, the program is
+    // stopped (Ctrl-Z, then fg): it runs nothing, the game's clock stands
+    // still, and keys typed meanwhile arrive afterwards. A start already
+    // past is now.
     void holdAt(double time, double seconds);
+    // From the wall time given, for the seconds given, the window is too
+    // small (or the page hidden): the game goes on running but cannot be
+    // seen, so its clock stands still, polls give no key and keys wait.
+    void hideAt(double time, double seconds);
     // The wall clock: the game's clock plus every hold already passed.
     double wall() const { return wall_; }
 
     std::string pollKey() override;
-    double clock() override { return clock_.read(wall_); }
     void sleepUntil(double clockValue) override;
     // Moves the clock on to the first key due or to the value given. A wait
     // for a key alone with no key due and no onPoll to type one is a test
-    // that would never end, and throws.
+    // that would never end, and throws; so does one of more than an hour.
     void awaitKey(double clockValue) override;
 
     long polls() const { return polls_; }
     long pauses() const { return pauses_; }
     long waits() const { return waits_; }
+    // The times the platform slept and woke (each a wake-up of a real
+    // process): by time, by a key or by an event, but not a look that
+    // found something at once.
+    long wakeUps() const { return wakeUps_; }
+    using ConsoleCore::hidden;
 
     // The 80 cells of a row as UTF-8.
     std::string row(int row) const;
@@ -68,34 +87,60 @@ class TestConsole : public Console {
     // colours 0 to 15, and g-v for their blinking forms 16 to 31.
     std::string foregrounds(int row) const;
     std::string backgrounds(int row) const;
+    // A row as the display last showed it: what the core's damage tracking
+    // drew, a blinking cell a blank while the blink hides it.
+    std::string shownRow(int row) const;
+    // Cells the display was given since the start, a repaint's included.
+    long cellsDrawn() const { return display_.drawn; }
     // All 25 rows, numbered, for failure messages.
     std::string dump() const;
+
+  protected:
+    Woken block(double seconds, bool watchInput) override;
+    void readInput() override;
+    void present() override;
+    double realSeconds() override { return wall_; }
 
   private:
     struct Key {
         double time;
         std::string key;
     };
-    struct Hold {
-        double start;  // wall time
-        double seconds;
+    // A change of what the platform does, at a wall time.
+    struct Turn {
+        enum Kind { kStop, kHide, kShow } kind;
+        double time;
+        double seconds;  // a stop's length
     };
-    // Moves the game's clock to the value, passing the holds on the way.
-    void moveClockTo(double clockValue);
-    // Passes the first hold due: the wall clock moves on by its length,
-    // the game's clock stands still.
-    static void passHold(const Hold& hold, double& wall, GameClock& clock);
-    // The game's clock when the wall clock shows the time.
-    double clockAt(double wallTime) const;
-    bool keyDue() const { return !keys_.empty() && keys_.front().time <= wall(); }
+    // What the display shows, one character a cell.
+    struct Display : Renderer {
+        std::array<std::uint8_t, kScreenCells> characters{};
+        long drawn = 0;
+        void clearAll() override { characters.fill(' '); }
+        void drawCell(int row, int column, const Cell& cell, bool blinkShown,
+                      bool afterClear) override;
+    };
+
+    void addTurn(Turn turn);
+    // Moves the wall clock on to the time, passing the turns due on the
+    // way: a stop whole (the wall moves on by its length, and the time with
+    // it, as a stopped program sees no time go by), a hidden spell's start
+    // and end as they come. With stopAtTurn it ends at the first turn.
+    // Returns whether a turn was passed.
+    bool passTo(double time, bool stopAtTurn);
+    void passTurn(const Turn& turn);
+    bool keyDue() const { return !script_.empty() && script_.front().time <= wall_; }
 
     double wall_;
-    GameClock clock_;  // over the wall clock
     long polls_ = 0;
     long pauses_ = 0;
     long waits_ = 0;
-    std::deque<Key> keys_;
-    std::deque<Hold> holds_;  // in time order, not yet reached
+    long wakeUps_ = 0;
+    bool waiting_ = false;  // within awaitKey: onPoll is called as time goes
+    double waitStart_ = 0;  // the wall time it began
+    std::deque<Key> script_;
+    std::deque<Turn> turns_;  // in time order, not yet reached
+    Display display_;
 };
 
 }  // namespace qr

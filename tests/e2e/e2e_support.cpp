@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/text.h"
+#include "core/repeated.h"
 
 namespace qr::e2e {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text.h"
+#include "core/repeated.h"
 #include "e2e/e2e_support.h"
 
 namespace qr::e2e {

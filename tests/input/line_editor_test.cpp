@@ -367,7 +367,7 @@ TEST(EditLineTimed, TimeThePlayerCouldNotPlayIsNotTakenFromTheAnswer) {
     TestGame t;
     const double listening = listeningTime(t, t.console.clock());
     t.console.holdAt(listening + 3.0, 5.0);            // stopped, then continued
-    t.console.holdAt(listening + 17.0, 7.0);           // a window too small, then enlarged
+    t.console.hideAt(listening + 17.0, 7.0);           // a window too small, then enlarged
     t.console.typeTextAt(listening + 5.0, "ab");       // typed while stopped
     std::vector<std::pair<double, std::string>> seen;  // wall time, countdown
     t.console.onPoll = [&](TestConsole& console) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/text.h"
+#include "core/repeated.h"
 #include "support/game_fixture.h"
 
 namespace qr {

@@ -14,7 +14,7 @@
 #include "questions/format/record.h"
 #include "questions/format/source.h"
 #include "questions/loading.h"
-#include "questions/posix_files.h"
+#include "questions/platform/posix_files.h"
 #include "support/bank_files.h"
 #include "support/fake_files.h"
 #include "support/game_fixture.h"

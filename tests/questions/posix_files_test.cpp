@@ -1,4 +1,4 @@
-#include "questions/posix_files.h"
+#include "questions/platform/posix_files.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text.h"
+#include "core/repeated.h"
 #include "support/game_fixture.h"
 
 namespace qr {

@@ -1,10 +1,12 @@
 // The platform-neutral console core: the game clock and its holds, the
-// blink, the damage tracker, the waiting console over a virtual platform,
+// blink, the damage tracker, the console core over the test console's
+// virtual platform,
 // nextKey and the typed-key rule.
+
+#include "screen/console_core.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,6 @@
 #include "screen/screen_damage.h"
 #include "screen/test_console.h"
 #include "screen/typed_keys.h"
-#include "screen/waiting_console.h"
 
 namespace qr {
 namespace {
@@ -147,104 +148,165 @@ TEST(ScreenDamage, RepaintsOnceThenSendsOnlyChangedCellsAndBlinkingOnesAtATurn) 
     EXPECT_EQ(renderer.drawn.size(), kScreenCells - kScreenColumns) << "rows 1 to 24 only";
 }
 
-// A platform in memory: real seconds move only when it blocks, and input
-// arrives at set real times.
-class VirtualPlatform : public WaitingConsole {
-  public:
-    VirtualPlatform() : WaitingConsole(500.0) {}
-    struct Input {
-        double at;
-        std::string key;
-    };
-    std::deque<Input> input;  // a key "" shows the game again (a resize)
-    double now = 0;
-    std::vector<double> blocks;  // seconds asked for
-    std::vector<bool> watched;   // whether input was watched
-    int presents = 0;
-
-    using WaitingConsole::holdClock;
-    using WaitingConsole::releaseClock;
-    using WaitingConsole::setHidden;
-
-  protected:
-    Woken block(double seconds, bool watchInput) override {
-        blocks.push_back(seconds);
-        watched.push_back(watchInput);
-        const double until = now + seconds;
-        if (watchInput && !input.empty() && input.front().at <= until) {
-            now = std::max(now, input.front().at);
-            return Woken::kByInput;
-        }
-        if (seconds == kNoDeadline) {
-            throw std::logic_error("a wait nothing ends");
-        }
-        now = until;
-        return Woken::kByTime;
-    }
-    void readInput() override {
-        while (!input.empty() && input.front().at <= now) {
-            if (input.front().key.empty()) {
-                setHidden(false);
-            } else {
-                queueKey(input.front().key);
-            }
-            input.pop_front();
-        }
-        setInputMayBePending(false);
-    }
-    void present() override { ++presents; }
-    double realSeconds() override { return now; }
-};
-
-TEST(WaitingConsole, WaitsForTheKeyOrTheTimeWhicheverComesFirst) {
-    VirtualPlatform console;
-    console.input.push_back({2.0, "a"});
+// The core over the test console's virtual platform: real seconds move
+// only when the platform blocks, and keys arrive at set wall times.
+TEST(ConsoleCore, WaitsForTheKeyOrTheTimeWhicheverComesFirst) {
+    TestConsole console(500.0);
+    console.pollStep = 0;
+    console.typeAt(502.0, "a");
     console.awaitKey(505.0);
     EXPECT_DOUBLE_EQ(console.clock(), 502.0);
+    EXPECT_EQ(console.wakeUps(), 1) << "one sleep, ended by the key";
     EXPECT_EQ(console.pollKey(), "a");
     console.awaitKey(504.0);
     EXPECT_DOUBLE_EQ(console.clock(), 504.0);
     EXPECT_EQ(console.pollKey(), "");
     console.sleepUntil(505.5);
     EXPECT_DOUBLE_EQ(console.clock(), 505.5);
-    EXPECT_DOUBLE_EQ(console.blocks.back(), 1.5) << "one sleep for the time left";
+    EXPECT_EQ(console.wakeUps(), 3) << "one sleep for the time left";
 }
 
-TEST(WaitingConsole, WhileHiddenTheClockHoldsKeysWaitAndTimeEndsNoWait) {
-    VirtualPlatform console;
-    console.input.push_back({1.0, "k"});
-    console.input.push_back({2.5, "l"});
-    console.input.push_back({3.0, ""});
-    console.setHidden(true);
-    console.now = 2.0;
+TEST(ConsoleCore, WhileHiddenTheClockHoldsKeysWaitAndTimeEndsNoWait) {
+    TestConsole console(500.0);
+    console.pollStep = 0;
+    console.typeAt(501.0, "k");
+    console.typeAt(502.5, "l");
+    console.hideAt(500.0, 3.0);
+    console.advance(2.0);
+    EXPECT_TRUE(console.hidden());
     EXPECT_EQ(console.pollKey(), "") << "a key typed while hidden waits";
     EXPECT_DOUBLE_EQ(console.clock(), 500.0);
     console.awaitKey(501.0);  // neither a key nor the time ends it: being seen again does
-    EXPECT_DOUBLE_EQ(console.now, 3.0);
+    EXPECT_DOUBLE_EQ(console.wall(), 503.0);
     EXPECT_DOUBLE_EQ(console.clock(), 500.0);
-    console.now = 4.0;
+    console.advance(1.0);
     EXPECT_DOUBLE_EQ(console.clock(), 501.0);
     EXPECT_EQ(console.pollKey(), "k");
     EXPECT_EQ(console.pollKey(), "l");
-    // A stop of its own within a hidden spell: shown again, it still holds.
-    console.setHidden(true);
-    console.holdClock();
-    console.releaseClock();
-    console.now = 9.0;
-    EXPECT_DOUBLE_EQ(console.clock(), 501.0);
+    // A stop within a hidden spell: continued, the game still cannot be
+    // seen, so its clock still stands.
+    console.hideAt(505.0, 10.0);
+    console.holdAt(507.0, 1.0);
+    console.advance(6.0);
+    EXPECT_DOUBLE_EQ(console.wall(), 511.0) << "the stop passed whole";
+    EXPECT_DOUBLE_EQ(console.clock(), 502.0);
 }
 
-TEST(WaitingConsole, ReadsAheadAtMostTheCapThenLeavesInputWithThePlatform) {
-    VirtualPlatform console;
-    for (std::size_t i = 0; i < WaitingConsole::kMostKeysAhead + 5; ++i) {
-        console.input.push_back({0.5, "x"});
+TEST(ConsoleCore, ReadsAheadAtMostTheCapThenLeavesInputWithThePlatform) {
+    TestConsole console(500.0);
+    console.pollStep = 0;
+    const std::size_t typed = ConsoleCore::kMostKeysAhead + 5;
+    for (std::size_t i = 0; i < typed; ++i) {
+        console.typeAt(500.5, "x");
     }
     console.sleepUntil(501.0);
-    EXPECT_EQ(console.input.size(), 0u) << "one read takes all due (this platform reads all)";
-    console.input.push_back({1.5, "y"});
+    EXPECT_EQ(console.keysReadAhead(), ConsoleCore::kMostKeysAhead);
+    EXPECT_EQ(console.pendingKeys(), typed);
+    console.typeAt(501.5, "y");
+    const long wakeUps = console.wakeUps();
     console.sleepUntil(502.0);
-    EXPECT_FALSE(console.watched.back()) << "past the cap input is not watched";
-    EXPECT_EQ(console.input.size(), 1u) << "and stays with the platform";
+    EXPECT_EQ(console.wakeUps(), wakeUps + 1) << "past the cap input is not watched";
+    EXPECT_EQ(console.keysReadAhead(), ConsoleCore::kMostKeysAhead) << "it stays with the platform";
+    std::string keys;
+    for (std::size_t i = 0; i <= typed; ++i) {
+        keys += console.pollKey();
+    }
+    EXPECT_EQ(keys, std::string(typed, 'x') + "y") << "every key once, in order";
+}
+
+// A key the core holds already when the player stops being able to play.
+TEST(ConsoleCore, AKeyWaitingOutlastsAStopAndAHiddenSpellAndComesAfterwards) {
+    TestConsole stopped(100.0);
+    stopped.pollStep = 0;
+    stopped.typeAt(101.0, "k");
+    stopped.holdAt(102.0, 5.0);
+    stopped.sleepUntil(103.0);
+    EXPECT_DOUBLE_EQ(stopped.clock(), 103.0);
+    EXPECT_DOUBLE_EQ(stopped.wall(), 108.0) << "the stop passed on the way";
+    EXPECT_EQ(stopped.keysReadAhead(), 1u);
+    EXPECT_EQ(stopped.pollKey(), "k");
+
+    TestConsole hidden(100.0);
+    hidden.pollStep = 0;
+    hidden.typeAt(101.0, "k");
+    hidden.hideAt(102.0, 5.0);
+    hidden.sleepUntil(101.5);
+    EXPECT_EQ(hidden.keysReadAhead(), 1u);
+    hidden.advance(1.0);
+    EXPECT_EQ(hidden.pollKey(), "") << "the key waits while the game cannot be seen";
+    hidden.awaitKey(kNoDeadline);
+    EXPECT_DOUBLE_EQ(hidden.wall(), 107.0) << "the wait for a key ends when it is seen";
+    EXPECT_DOUBLE_EQ(hidden.clock(), 102.0);
+    EXPECT_EQ(hidden.pollKey(), "k");
+}
+
+// The blink turns every 0.45 s of real time from the console's start, and a
+// wait wakes for its turns only while a blinking cell is shown.
+TEST(ConsoleCore, AWaitWakesAtEachTurnOfTheBlinkOnlyWhileACellBlinks) {
+    struct Case {
+        const char* what;
+        bool blinking;
+        bool hidden;   // for the first 4.5 s
+        double until;  // the wait's deadline, after the start
+        double wall;   // when it ends, after the start
+        long wakeUps;
+    };
+    const Case cases[] = {
+        {"a blinking cell: a wake-up at each of ten turns", true, false, 4.5, 4.5, 10},
+        {"nothing blinks: one sleep", false, false, 4.5, 4.5, 1},
+        {"hidden: the end of the spell, then the time", true, true, 0.1, 4.6, 2},
+    };
+    for (const Case& c : cases) {
+        TestConsole console(100.0);
+        console.pollStep = 0;
+        console.moveCursor(7, 1, false);
+        console.setColours(c.blinking ? kYellow + kBlinking : kYellow);
+        console.write("Z");
+        if (c.hidden) {
+            console.hideAt(100.0, 4.5);
+        }
+        console.awaitKey(100.0 + c.until);
+        EXPECT_DOUBLE_EQ(console.wall(), 100.0 + c.wall) << c.what;
+        EXPECT_EQ(console.wakeUps(), c.wakeUps) << c.what;
+    }
+    TestConsole console(100.0);
+    console.pollStep = 0;
+    console.moveCursor(7, 1, false);
+    console.setColours(kYellow + kBlinking);
+    console.write("Z");
+    console.pollKey();
+    EXPECT_EQ(console.shownRow(7).substr(0, 1), "Z");
+    console.sleepUntil(100.5);
+    EXPECT_EQ(console.shownRow(7).substr(0, 1), " ") << "hidden from 0.45 s";
+    EXPECT_EQ(console.row(7).substr(0, 1), "Z");
+    console.sleepUntil(101.0);
+    EXPECT_EQ(console.shownRow(7).substr(0, 1), "Z") << "shown again from 0.9 s";
+}
+
+// What the display is given: everything once, then what changed; nothing
+// while hidden, and everything again once seen.
+TEST(ConsoleCore, TheDisplayGetsWhatChangedAndAllAfterAHiddenSpell) {
+    TestConsole console(100.0);
+    console.pollStep = 0;
+    console.pollKey();
+    EXPECT_EQ(console.cellsDrawn(), static_cast<long>(kScreenCells));
+    console.moveCursor(3, 1, false);
+    console.write("abc");
+    console.pollKey();
+    EXPECT_EQ(console.cellsDrawn(), static_cast<long>(kScreenCells) + 3);
+    EXPECT_EQ(console.shownRow(3).substr(0, 3), "abc");
+    console.hideAt(100.5, 1.0);
+    console.advance(0.6);
+    console.moveCursor(3, 1, false);
+    console.write("xyz");
+    console.pollKey();
+    EXPECT_EQ(console.cellsDrawn(), static_cast<long>(kScreenCells) + 3) << "hidden: nothing";
+    EXPECT_EQ(console.shownRow(3).substr(0, 3), "abc");
+    console.advance(1.0);
+    console.pollKey();
+    EXPECT_EQ(console.cellsDrawn(), 2 * static_cast<long>(kScreenCells) + 3)
+        << "seen again: every cell";
+    EXPECT_EQ(console.shownRow(3).substr(0, 3), "xyz");
 }
 
 TEST(NextKey, TheKeyTheDeadlineOrAKeyWaitingAlready) {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text.h"
+#include "core/repeated.h"
 #include "support/scratch_dir.h"
 #include "tmux_session.h"
 

@@ -197,7 +197,7 @@ bool TerminalConsole::standardStreamsAreTerminals() {
 }
 
 TerminalConsole::TerminalConsole()
-    : WaitingConsole(localSecondsSinceMidnight()),
+    : ConsoleCore(localSecondsSinceMidnight()),
       curses_(std::make_unique<Curses>()),
       decoder_(eraseByteOf(STDIN_FILENO)),
       startNanoseconds_(monotonicNanoseconds()) {
@@ -503,7 +503,7 @@ TerminalConsole::Woken TerminalConsole::block(double seconds, bool watchInput) {
         retake();
     }
     if (result < 0) {
-        return Woken::kBySignal;
+        return Woken::kByEvent;
     }
     if (result == 0) {
         return Woken::kByTime;

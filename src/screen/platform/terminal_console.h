@@ -5,7 +5,7 @@
 // process until a key, the caller's deadline, a resize or a blinking cell's
 // turn; nothing looks at the terminal in between. The clock, the blink, the
 // damage tracking and the waits are the platform-neutral core's
-// (WaitingConsole); this is its terminal face.
+// (ConsoleCore); this is its terminal face.
 
 #include <signal.h>
 
@@ -17,11 +17,11 @@
 #include <string>
 
 #include "screen/console.h"
+#include "screen/console_core.h"
 #include "screen/platform/key_decoder.h"
 #include "screen/platform/terminal_capabilities.h"
 #include "screen/platform/terminal_writer.h"
 #include "screen/screen_damage.h"
-#include "screen/waiting_console.h"
 
 namespace qr {
 
@@ -33,7 +33,7 @@ class TerminalGone : public std::runtime_error {
     TerminalGone() : std::runtime_error("the terminal is gone") {}
 };
 
-class TerminalConsole : public WaitingConsole, private Renderer {
+class TerminalConsole : public ConsoleCore, private Renderer {
   public:
     // Starts curses on stdin and stdout, which must be a terminal; throws
     // std::runtime_error otherwise. One at a time per process. A resize and

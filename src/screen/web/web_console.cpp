@@ -50,7 +50,7 @@ constexpr std::uint8_t kBlinkHidden = 128;
 }  // namespace
 
 WebConsole::WebConsole()
-    : WaitingConsole(pageSecondsSinceMidnight()), startSeconds_(pageMilliseconds() / 1000.0) {
+    : ConsoleCore(pageSecondsSinceMidnight()), startSeconds_(pageMilliseconds() / 1000.0) {
     if (pageHidden() != 0) {
         setHidden(true);
     }
@@ -60,9 +60,9 @@ double WebConsole::realSeconds() {
     return pageMilliseconds() / 1000.0 - startSeconds_;
 }
 
-WaitingConsole::Woken WebConsole::block(double seconds, bool watchInput) {
+ConsoleCore::Woken WebConsole::block(double seconds, bool watchInput) {
     if (pageVisibilityChanged() != 0) {
-        return Woken::kBySignal;
+        return Woken::kByEvent;
     }
     if (watchInput && pageHasKey() != 0) {
         return Woken::kByInput;
@@ -75,7 +75,7 @@ WaitingConsole::Woken WebConsole::block(double seconds, bool watchInput) {
         case 1:
             return Woken::kByInput;
         case 2:
-            return Woken::kBySignal;
+            return Woken::kByEvent;
         default:
             return Woken::kByTime;
     }

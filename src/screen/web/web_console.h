@@ -1,5 +1,5 @@
 #pragma once
-// The console of the page, a face of the waiting console: cells handed to
+// The console of the page, a face of the console core: cells handed to
 // the page's script, which draws them on a canvas; keys from the page's
 // keyboard events; the page's hiding holding the game's clock. Waiting
 // gives the browser back its one thread (through Asyncify) until a key,
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "screen/console_core.h"
 #include "screen/typed_keys.h"
-#include "screen/waiting_console.h"
 
 namespace qr {
 
-class WebConsole : public WaitingConsole {
+class WebConsole : public ConsoleCore {
   public:
     WebConsole();
 

@@ -5,9 +5,11 @@
 // the game, the cap on keys read ahead, and the waits of the Console
 // interface, all over four things a platform supplies:
 //
-//   block(seconds, watchInput)  sleeps until input (when watched), a signal
-//                               or event of the platform, or the seconds;
-//                               never longer. seconds may be kNoDeadline.
+//   block(seconds, watchInput)  sleeps until input (when watched), an event
+//                               of the platform (a signal of the terminal,
+//                               the page's visibility changing), or the
+//                               seconds; never longer. seconds may be
+//                               kNoDeadline.
 //   readInput()                 takes what input the platform has, queues
 //                               the finished keys with queueKey(), and says
 //                               with setInputMayBePending() whether more may
@@ -15,8 +17,9 @@
 //   present()                   shows the model now: usually showCells()
 //                               with the platform's Renderer, then the
 //                               cursor. Does nothing while hidden.
-//   realSeconds()               monotonic seconds since the console began
-//                               (the clock's source, and the blink's).
+//   realSeconds()               monotonic seconds, realAtStart when the
+//                               console began (the clock's source, and
+//                               the blink's).
 //
 // The rules the core keeps:
 // - pollKey never waits (block(0)); it shows the model, and while hidden
@@ -39,13 +42,15 @@
 
 namespace qr {
 
-class WaitingConsole : public Console {
+class ConsoleCore : public Console {
   public:
     // Keys read ahead while sleeping; beyond this they wait on the platform.
     static constexpr std::size_t kMostKeysAhead = 64;
 
-    // The game clock shows clockAtStart when realSeconds() shows 0.
-    explicit WaitingConsole(double clockAtStart) : clock_(clockAtStart, 0.0) {}
+    // The game clock shows clockAtStart when realSeconds() shows
+    // realAtStart, where the blink's count begins too.
+    explicit ConsoleCore(double clockAtStart, double realAtStart = 0.0)
+        : clock_(clockAtStart, realAtStart), realAtStart_(realAtStart) {}
 
     std::string pollKey() override;
     double clock() override;
@@ -53,7 +58,7 @@ class WaitingConsole : public Console {
     void awaitKey(double clockValue) override;
 
   protected:
-    enum class Woken { kByTime, kByInput, kBySignal };
+    enum class Woken { kByTime, kByInput, kByEvent };
     virtual Woken block(double seconds, bool watchInput) = 0;
     virtual void readInput() = 0;
     virtual void present() = 0;
@@ -86,7 +91,11 @@ class WaitingConsole : public Console {
     // Waits (with forKey, also ends at a key) until the clock shows the value.
     void waitUntil(double clockValue, bool forKey);
 
+    // Real seconds since the console began: the blink's time.
+    double blinkSeconds() { return realSeconds() - realAtStart_; }
+
     GameClock clock_;
+    double realAtStart_;
     BlinkPhase blink_;
     ScreenDamage damage_;
     std::deque<std::string> keys_;

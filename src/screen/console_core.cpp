@@ -1,15 +1,15 @@
-#include "screen/waiting_console.h"
+#include "screen/console_core.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace qr {
 
-double WaitingConsole::clock() {
+double ConsoleCore::clock() {
     return clock_.read(realSeconds());
 }
 
-void WaitingConsole::setHidden(bool hidden) {
+void ConsoleCore::setHidden(bool hidden) {
     hidden_ = hidden;
     damage_.invalidate();
     if (hidden) {
@@ -19,29 +19,29 @@ void WaitingConsole::setHidden(bool hidden) {
     }
 }
 
-void WaitingConsole::holdClock() {
+void ConsoleCore::holdClock() {
     // Read first, so a span left out before the hold is taken in.
     const double now = realSeconds();
     clock_.hold(now);
 }
 
-void WaitingConsole::releaseClock() {
+void ConsoleCore::releaseClock() {
     if (!hidden_) {
         const double now = realSeconds();
         clock_.release(now);
     }
 }
 
-void WaitingConsole::showCells(Renderer& renderer, int rows) {
-    const bool turned = blink_.update(realSeconds());
+void ConsoleCore::showCells(Renderer& renderer, int rows) {
+    const bool turned = blink_.update(blinkSeconds());
     damage_.present(*this, rows, turned, blink_.shown(), renderer);
 }
 
-std::string WaitingConsole::pollKey() {
+std::string ConsoleCore::pollKey() {
     // A look without waiting, which also lets in a platform event due.
     const bool readAhead = keys_.size() < kMostKeysAhead;
     const Woken woken = block(0, readAhead);
-    if (woken == Woken::kBySignal ||
+    if (woken == Woken::kByEvent ||
         (readAhead && (woken == Woken::kByInput || inputMayBePending_))) {
         readInput();
     }
@@ -54,15 +54,15 @@ std::string WaitingConsole::pollKey() {
     return key;
 }
 
-void WaitingConsole::sleepUntil(double clockValue) {
+void ConsoleCore::sleepUntil(double clockValue) {
     waitUntil(clockValue, false);
 }
 
-void WaitingConsole::awaitKey(double clockValue) {
+void ConsoleCore::awaitKey(double clockValue) {
     waitUntil(clockValue, true);
 }
 
-void WaitingConsole::waitUntil(double clockValue, bool forKey) {
+void ConsoleCore::waitUntil(double clockValue, bool forKey) {
     while (true) {
         present();
         const bool shown = !hidden_;
@@ -83,11 +83,11 @@ void WaitingConsole::waitUntil(double clockValue, bool forKey) {
         // the platform (or a key to keep) can end that wait.
         double seconds = shown ? clockValue - now : kNoDeadline;
         if (shown && damage_.blinkingCells() > 0) {
-            const double real = realSeconds();
+            const double real = blinkSeconds();
             seconds = std::min(seconds, BlinkPhase::nextTurn(real) - real);
         }
         const Woken woken = block(seconds, readAhead);
-        if (woken == Woken::kBySignal || woken == Woken::kByInput) {
+        if (woken == Woken::kByEvent || woken == Woken::kByInput) {
             readInput();
         }
     }
