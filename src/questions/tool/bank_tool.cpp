@@ -9,6 +9,7 @@
 #include "questions/format/files.h"
 #include "questions/format/source.h"
 #include "questions/format/text.h"
+#include "questions/format/workbook.h"
 #include "questions/tool/bank_writer.h"
 #include "questions/tool/fairness.h"
 
@@ -80,6 +81,15 @@ gives the same files again. Problems go to
 the error output and make the exit status 1; a wrong command line gives 2.
 )text");
 
+constexpr const char* kWorkbooks = mark(R"text(
+A workbook saved as .ods or .xlsx (by LibreOffice Calc, Excel or another)
+serves as it is, as a spreadsheet saved as CSV does: its first sheet, or
+the one that --sheet NAME names after build, check or topics. Its cells are
+read as the sheet shows them, and problems name its rows as the sheet
+numbers them. An old Excel file (.xls) must be saved again as .ods, .xlsx
+or CSV first.
+)text");
+
 int usageError(std::ostream& err, const std::string& why) {
     err << "quizroom-bank: " << why << "\n" << tr(kUsage);
     return 2;
@@ -87,6 +97,7 @@ int usageError(std::ostream& err, const std::string& why) {
 
 struct Arguments {
     bool strict = false;
+    std::string sheet;  // of a workbook source; empty: its first
     std::vector<std::string> topics;
     std::vector<std::string> operands;
 };
@@ -125,6 +136,14 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& argument
             if (!addTopics(argument.substr(8), parsed.topics, error)) {
                 return std::nullopt;
             }
+        } else if (argument.rfind("--sheet=", 0) == 0) {
+            parsed.sheet = argument.substr(8);
+        } else if (argument == "--sheet") {
+            if (++i == arguments.size()) {
+                error = tr("--sheet needs a sheet's name");
+                return std::nullopt;
+            }
+            parsed.sheet = arguments[i];
         } else if (argument == "--topic") {
             if (++i == arguments.size()) {
                 error = tr("--topic needs a topic's name");
@@ -145,8 +164,30 @@ std::string where(const std::string& path, long line) {
     return shownUtf8(path) + ":" + (line > 0 ? std::to_string(line) + ":" : "") + " ";
 }
 
+// The place of a workbook's row, as the sheet numbers it.
+std::string whereRow(const std::string& path, long row) {
+    return row > 0 ? fill(tr("%1$s: row %2$s: "), shownUtf8(path), row) : where(path, 0);
+}
+
+// A workbook's sheet (.xlsx, .ods) read and parsed, its problems told by row;
+// nothing when the file is no workbook that can be read (one line says why).
+std::optional<SourceBank> readWorkbookSource(const std::string& path, const std::string& bytes,
+                                             const std::string& sheet, std::ostream& err) {
+    const WorkbookSheet read = readWorkbook(bytes, sheet);
+    if (!read.failure.empty()) {
+        err << shownUtf8(path) << ": " << read.failure << "\n";
+        return std::nullopt;
+    }
+    SourceBank bank = parseBankSheet(read.sheet);
+    for (const BankProblem& problem : bank.problems) {
+        err << whereRow(path, problem.where) << problem.message << "\n";
+    }
+    return bank;
+}
+
 // The source read and parsed, its problems told; nothing when it cannot be read.
-std::optional<SourceBank> readSource(const std::string& path, std::ostream& err) {
+std::optional<SourceBank> readSource(const std::string& path, std::ostream& err,
+                                     const std::string& sheet = {}, bool* byRows = nullptr) {
     const FileText file = readSourceFile(path);
     if (!file.failure.empty()) {
         err << shownUtf8(path) << ": " << file.failure << "\n";
@@ -154,6 +195,17 @@ std::optional<SourceBank> readSource(const std::string& path, std::ostream& err)
     }
     if (file.bytes.empty()) {
         err << shownUtf8(path) << ": " << tr("is empty: it has no questions") << "\n";
+        return std::nullopt;
+    }
+    if (containerOf(file.bytes) != Container::none) {  // by its bytes, whatever its name
+        if (byRows != nullptr) {
+            *byRows = true;
+        }
+        return readWorkbookSource(path, file.bytes, sheet, err);
+    }
+    if (!sheet.empty()) {
+        err << shownUtf8(path) << ": "
+            << tr("is not a workbook: --sheet is for .ods and .xlsx files") << "\n";
         return std::nullopt;
     }
     SourceBank bank = parseBankSource(file.bytes, sourceFormOf(path));
@@ -221,13 +273,20 @@ int checkVerdict(const Findings& found, bool strict, std::ostream& out, std::ost
     return 0;
 }
 
-int checkSource(const std::string& path, bool strict, std::ostream& out, std::ostream& err) {
-    const auto bank = readSource(path, err);
+int checkSource(const std::string& path, const std::string& sheet, bool strict, std::ostream& out,
+                std::ostream& err) {
+    bool byRows = false;
+    const auto bank = readSource(path, err, sheet, &byRows);
     if (!bank) {
         return 1;
     }
     const auto warnings = tellWarnings(
-        bank->questions, [&](std::size_t i) { return where(path, bank->questions[i].line); }, err);
+        bank->questions,
+        [&](std::size_t i) {
+            const long line = bank->questions[i].line;
+            return byRows ? whereRow(path, line) : where(path, line);
+        },
+        err);
     return checkVerdict({path, bank->questions.size(), bank->problems.size(), warnings}, strict,
                         out, err);
 }
@@ -324,9 +383,9 @@ std::optional<std::vector<SourceQuestion>> ofTopics(const SourceBank& bank,
     return chosen;
 }
 
-int build(const std::string& path, const std::string& directory,
+int build(const std::string& path, const std::string& sheet, const std::string& directory,
           const std::vector<std::string>& topics, std::ostream& out, std::ostream& err) {
-    const auto bank = readSource(path, err);
+    const auto bank = readSource(path, err, sheet);
     if (!bank) {
         return 1;
     }
@@ -392,8 +451,9 @@ std::size_t widthOf(std::string_view text) {
     }));
 }
 
-int listTopics(const std::string& path, std::ostream& out, std::ostream& err) {
-    const auto bank = readSource(path, err);
+int listTopics(const std::string& path, const std::string& sheet, std::ostream& out,
+               std::ostream& err) {
+    const auto bank = readSource(path, err, sheet);
     if (!bank) {
         return 1;
     }
@@ -456,7 +516,7 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
     }
     const std::string& command = arguments[0];
     if (command == "--help" || command == "-h" || command == "help") {
-        out << tr(kUsage) << tr(kFormat);
+        out << tr(kUsage) << tr(kFormat) << tr(kWorkbooks);
         return 0;
     }
     std::string error;
@@ -476,9 +536,13 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
     if (!parsed->topics.empty() && command != "build") {
         return usageError(err, tr("--topic belongs to build"));
     }
+    if (!parsed->sheet.empty() && command == "dump") {
+        return usageError(err, tr("--sheet belongs to build, check and topics"));
+    }
     if (command == "build") {
-        return operands.size() == 2 ? build(operands[0], operands[1], parsed->topics, out, err)
-                                    : usageError(err, tr("build needs SOURCE and DIR"));
+        return operands.size() == 2
+                   ? build(operands[0], parsed->sheet, operands[1], parsed->topics, out, err)
+                   : usageError(err, tr("build needs SOURCE and DIR"));
     }
     if (operands.size() != 1) {
         return usageError(err, command == "check"    ? tr("check needs SOURCE or DIR")
@@ -488,10 +552,12 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
     const std::string& target = operands[0];
     if (command == "check") {
         std::error_code code;
-        return fs::is_directory(target, code) ? checkStored(target, parsed->strict, out, err)
-                                              : checkSource(target, parsed->strict, out, err);
+        return fs::is_directory(target, code) && parsed->sheet.empty()
+                   ? checkStored(target, parsed->strict, out, err)
+                   : checkSource(target, parsed->sheet, parsed->strict, out, err);
     }
-    return command == "topics" ? listTopics(target, out, err) : dump(target, out, err);
+    return command == "topics" ? listTopics(target, parsed->sheet, out, err)
+                               : dump(target, out, err);
 }
 
 }  // namespace qr
