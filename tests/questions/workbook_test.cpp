@@ -216,8 +216,9 @@ TEST(Workbook, XlsxCellsAreReadAsTheSheetShowsThem) {
          "",
          "<row r=\"1\"><c r=\"A1\"><v>1492</v></c><c r=\"B1\"><v>1492.0</v></c><c "
          "r=\"C1\"><v>1.492E3</v></c><c r=\"D1\" t=\"n\"><v>0.1</v></c><c "
-         "r=\"E1\"><v>-0</v></c><c r=\"F1\"><v>2.5E-3</v></c><c r=\"G1\"><v>1E+20</v></c></row>",
-         {"1: 1492|1492|1492|0.1|0|0.0025|1e+20"}},
+         "r=\"E1\"><v>-0</v></c><c r=\"F1\"><v>2.5E-3</v></c><c r=\"G1\"><v>1E+20</v></c><c "
+         "r=\"H1\"><v>1000000</v></c></row>",
+         {"1: 1492|1492|1492|0.1|0|0.0025|1e+20|1000000"}},
         {"shared texts, rich runs joined, a phonetic reading left out, escapes",
          "<si><t>CERO</t></si><si><r><t xml:space=\"preserve\">UNO </t></r><r><rPr><b/></rPr><t>Y "
          "DOS</t></r><rPh><t>FON</t></rPh></si><si><t>A_x000D_B_x005F_x0041_</t></si>",
