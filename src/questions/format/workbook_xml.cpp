@@ -275,15 +275,18 @@ class OdsPass : public XmlPass {
     }
 
     void endRow() {
-        // Empty rows, however many a repeat stands for, only move the count on.
-        for (long copy = 0; copy < rowRepeat_ && !cells_.empty(); ++copy) {
+        // Empty rows, however many a repeat stands for, only move the count
+        // on; no row lies past a spreadsheet's last.
+        const long copies =
+            std::min(rowRepeat_, kLargestRow + 1 - std::min(line_, kLargestRow + 1));
+        for (long copy = 0; copy < copies && !cells_.empty(); ++copy) {
             std::vector<std::string> fields = cells_;
             if (!rows.add(line_ + copy, std::move(fields))) {
                 stop(tooManyCells());
                 return;
             }
         }
-        line_ += rowRepeat_;
+        line_ = std::min(line_ + rowRepeat_, kLargestRow + 1);
     }
 
     std::string_view wanted_;
