@@ -329,12 +329,12 @@ TEST(Workbook, PlantedFilesAreBoundedInSizeCellsAndEntities) {
                 {"xl/ss.xml", sharedStrings(std::string(kLargestPart, ' '))},
                 {"xl/s.xml", kXlsxHead + kXlsxTail}}),
          "unpacks to more than 16 MB"},
-        {"a million empty rows and columns repeated, then a question",
+        {"a million empty rows and columns repeated, then a question repeated past the last row",
          zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
                 {"content.xml",
                  odsContent("<table:table-row table:number-rows-repeated=\"1048575\"><table:table-"
                             "cell table:number-columns-repeated=\"16384\"/></table:table-row>"
-                            "<table:table-row>" +
+                            "<table:table-row table:number-rows-repeated=\"5\">" +
                             filledCell + filledCell + "</table:table-row>")}}),
          ""},
         {"a filled row repeated a million times",
