@@ -369,6 +369,14 @@ TEST(Workbook, PlantedFilesAreBoundedInSizeCellsAndEntities) {
             EXPECT_EQ(rowsText(read.sheet), std::vector<std::string>{"1048576: X|X"});
         }
     }
+    // More shared texts than a sheet has cells: small as XML, large as a table.
+    std::string many;
+    for (std::size_t i = 0; i <= kLargestCellCount; ++i) {
+        many += "<si/>";
+    }
+    std::string failure;
+    EXPECT_TRUE(xlsxSheet(kXlsxHead + kXlsxTail, sharedStrings(many), failure).rows.empty());
+    EXPECT_EQ(failure, "has more than 500000 cells in its sheet: is it the right file?");
 }
 
 }  // namespace

@@ -365,6 +365,10 @@ class SharedStringsPass : public XmlPass {
             texts += unescapedXlsx(item_);
             ends.push_back(texts.size());
             inItem_ = false;
+            // A sheet can use no more texts than it has cells.
+            if (ends.size() > kLargestCellCount) {
+                stop(tooManyCells());
+            }
         } else if (name == "rPh") {
             --phonetic_;
         } else if (name == "t") {
@@ -635,7 +639,7 @@ WorkbookSheet readXlsx(WorkbookParts& parts, std::string_view wanted) {
         if (!bytes) {
             return read;
         }
-        shared = *bytes;
+        shared = std::move(*bytes);
     }
     const auto sheetXml = needed(parts, partName(target->second), read);
     if (!sheetXml) {
