@@ -14,6 +14,7 @@
 
 #include "i18n/messages.h"
 #include "questions/format/workbook.h"
+#include "screen/charset/cp437.h"
 
 namespace qr {
 namespace {
@@ -317,16 +318,7 @@ std::string unescapedXlsx(std::string_view text) {
             const char* digits = text.data() + at + 2;
             const auto [end, error] = std::from_chars(digits, digits + 4, code, 16);
             if (error == std::errc() && end == digits + 4) {
-                if (code < 0x80) {
-                    out += static_cast<char>(code);
-                } else if (code < 0x800) {
-                    out += static_cast<char>(0xC0 | (code >> 6));
-                    out += static_cast<char>(0x80 | (code & 0x3F));
-                } else {
-                    out += static_cast<char>(0xE0 | (code >> 12));
-                    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                    out += static_cast<char>(0x80 | (code & 0x3F));
-                }
+                appendUtf8(out, static_cast<char32_t>(code));
                 at += 6;
                 continue;
             }

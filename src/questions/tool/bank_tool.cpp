@@ -157,6 +157,10 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& argument
             return std::nullopt;
         }
     }
+    if (!parsed.sheet.empty() && arguments[0] == "dump") {
+        error = tr("--sheet belongs to build, check and topics");
+        return std::nullopt;
+    }
     return parsed;
 }
 
@@ -535,9 +539,6 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
     }
     if (!parsed->topics.empty() && command != "build") {
         return usageError(err, tr("--topic belongs to build"));
-    }
-    if (!parsed->sheet.empty() && command == "dump") {
-        return usageError(err, tr("--sheet belongs to build, check and topics"));
     }
     if (command == "build") {
         return operands.size() == 2
