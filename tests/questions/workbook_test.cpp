@@ -302,6 +302,21 @@ TEST(Workbook, AFileThatIsNoWorkbookIsToldInOneLine) {
         EXPECT_EQ(read.failure.find('\n'), std::string::npos);
         EXPECT_TRUE(read.sheet.rows.empty());
     }
+    // The sheets' names come from the file: a terminal's control character
+    // is escaped, and a flood of names cut short.
+    std::string tables;
+    for (int i = 0; i < 12; ++i) {
+        tables += "<table:table table:name=\"H&#x9B;2J" + std::to_string(i) + "\"/>";
+    }
+    const WorkbookSheet planted =
+        readWorkbook(zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                            {"content.xml", kOdsHead + tables + kOdsTail}}),
+                     "Otra");
+    EXPECT_EQ(planted.failure,
+              "has no sheet \"Otra\": its sheets are «H\\u009B2J0», "
+              "«H\\u009B2J1», «H\\u009B2J2», «H\\u009B2J3», "
+              "«H\\u009B2J4», «H\\u009B2J5», «H\\u009B2J6», "
+              "«H\\u009B2J7», «H\\u009B2J8», «H\\u009B2J9» and 2 more");
     EXPECT_EQ(containerOf("0|¿PREGUNTA?|RESPUESTA\n"), Container::none);
     EXPECT_EQ(containerOf("PK"), Container::none);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "i18n/messages.h"
+#include "questions/format/text.h"
 #include "questions/format/workbook.h"
 #include "screen/charset/cp437.h"
 
@@ -547,17 +548,23 @@ std::string partName(std::string_view target) {
     return "xl/" + std::string(target);
 }
 
+// The sheets' names for a message: the first few, as a planted file may
+// have thousands.
 std::string joined(const std::vector<std::string>& names) {
+    constexpr std::size_t kNamed = 10;
     std::string out;
-    for (const std::string& name : names) {
-        out += (out.empty() ? "«" : ", «") + name + "»";
+    for (std::size_t i = 0; i < std::min(names.size(), kNamed); ++i) {
+        out += (i == 0 ? "«" : ", «") + shownUtf8(names[i]) + "»";
+    }
+    if (names.size() > kNamed) {
+        const std::size_t more = names.size() - kNamed;
+        out += fill(trn(" and %1$s more", " and %1$s more", more), more);
     }
     return out;
 }
 
 std::string noSuchSheet(std::string_view wanted, const std::vector<std::string>& names) {
-    return fill(tr("has no sheet \"%1$s\": its sheets are %2$s"), std::string(wanted),
-                joined(names));
+    return fill(tr("has no sheet \"%1$s\": its sheets are %2$s"), shownUtf8(wanted), joined(names));
 }
 
 // A part that must be there, or the failure that it is not.
@@ -569,7 +576,7 @@ std::optional<std::string> needed(WorkbookParts& parts, std::string_view name,
         return std::nullopt;
     }
     if (!part.found) {
-        read.failure = fill(tr("is damaged: it lacks its part %1$s"), std::string(name));
+        read.failure = fill(tr("is damaged: it lacks its part %1$s"), shownUtf8(name));
         return std::nullopt;
     }
     return std::move(part.bytes);
@@ -621,7 +628,7 @@ WorkbookSheet readXlsx(WorkbookParts& parts, std::string_view wanted) {
     }
     const auto target = relations.targets.find(chosen->second);
     if (target == relations.targets.end()) {
-        read.failure = fill(tr("is damaged: it lacks its part %1$s"), chosen->second);
+        read.failure = fill(tr("is damaged: it lacks its part %1$s"), shownUtf8(chosen->second));
         return read;
     }
     std::string shared;
