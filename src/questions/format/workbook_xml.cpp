@@ -8,9 +8,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
+#include <locale>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "i18n/messages.h"
 #include "questions/format/text.h"
@@ -673,6 +676,7 @@ constexpr OtherOpenDocument kOtherOpenDocuments[] = {
 
 }  // namespace
 
+#if defined(__cpp_lib_to_chars)
 std::string shownNumber(std::string_view value) {
     double number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
@@ -686,6 +690,30 @@ std::string shownNumber(std::string_view value) {
     }
     return std::string(out, std::to_chars(out, out + sizeof out, number).ptr);
 }
+#else
+// The page's C++ library has no floating-point from_chars or to_chars: its
+// C library's, whose numbers have a point in every locale (musl's), the
+// shortest of the precisions that read back the same.
+std::string shownNumber(std::string_view value) {
+    const std::string text(value);
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(number)) {
+        return text;
+    }
+    if (number == std::trunc(number) && std::fabs(number) < 1e15) {
+        return std::to_string(static_cast<long long>(number));
+    }
+    char out[32];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(out, sizeof out, "%.*g", precision, number);
+        if (std::strtod(out, nullptr) == number) {
+            break;
+        }
+    }
+    return out;
+}
+#endif
 
 Sheet odsSheet(std::string_view contentXml, std::string_view sheetName, std::string& failure,
                std::vector<std::string>* sheetNames) {
