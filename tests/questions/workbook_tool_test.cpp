@@ -72,6 +72,10 @@ TEST_F(WorkbookTool, SheetsAreChosenByNameAndTheirProblemsToldByRow) {
     const std::vector<Case> cases = {
         {{"check", "--sheet", "Repaso", ods}, 0, ods + ": 2 questions, all fit to play\n", ""},
         {{"topics", "--sheet=Repaso", ods}, 0, "(no topic)     2\ntotal          2\n", ""},
+        {{"build", "--topic", "musica,Historia", ods, path("t")},
+         0,
+         path("t") + ": 2 questions written\n",
+         ""},
         {{"build", "--sheet", "Malas", ods, path("b")},
          1,
          "",
