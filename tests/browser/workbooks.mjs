@@ -1,9 +1,13 @@
 // Workbooks opened through "Abrir banco de preguntas": an .ods and an .xlsx
 // saved by LibreOffice, unzipped by the browser and read by the bank tool's
 // own code, start the game afresh with their questions; an old .xls and a
-// .docx are told in one line for what they are, and the game goes on.
+// .docx are told in one line for what they are, a zip bomb is cut short,
+// and the game goes on.
 
+import { mkdtempSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { deflateRawSync } from 'node:zlib';
 import {
   assert, fixtures, openBank, openPage, questionShown, run, screenshot, shows, startGame,
   toFirstQuestion,
@@ -19,6 +23,49 @@ const questions = new Set([
   'DIBUJE UN CUADRADO: ¿CUANTOS LADOS TIENE? (EN CIFRAS)',
 ]);
 
+// A zip of these parts, each deflated but the first (stored, as an .ods's
+// mimetype is); the checksums are left 0, which the page does not read.
+function zipOf(parts) {
+  const locals = [];
+  const central = [];
+  let offset = 0;
+  parts.forEach(([name, text], i) => {
+    const raw = Buffer.from(text);
+    const data = i === 0 ? raw : deflateRawSync(raw);
+    const nameBytes = Buffer.from(name);
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(i === 0 ? 0 : 8, 8);
+    local.writeUInt32LE(data.length, 18);
+    local.writeUInt32LE(raw.length, 22);
+    local.writeUInt16LE(nameBytes.length, 26);
+    const entry = Buffer.alloc(46);
+    entry.writeUInt32LE(0x02014b50, 0);
+    entry.writeUInt16LE(i === 0 ? 0 : 8, 10);
+    entry.writeUInt32LE(data.length, 20);
+    entry.writeUInt32LE(raw.length, 24);
+    entry.writeUInt16LE(nameBytes.length, 28);
+    entry.writeUInt32LE(offset, 42);
+    locals.push(local, nameBytes, data);
+    central.push(entry, nameBytes);
+    offset += local.length + nameBytes.length + data.length;
+  });
+  const directory = Buffer.concat(central);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(parts.length, 8);
+  end.writeUInt16LE(parts.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+// A zip bomb: a content.xml of 64 MB of blanks, 64 kB packed.
+const work = mkdtempSync(join(tmpdir(), 'quizroom-workbooks-'));
+const bomb = join(work, 'bomba.ods');
+writeFileSync(bomb, zipOf([['mimetype', 'application/vnd.oasis.opendocument.spreadsheet'],
+  ['content.xml', ' '.repeat(64 << 20)]]));
+
 async function told(page) {
   await page.waitForSelector('#messages:not([hidden])');
   return (await page.textContent('#messages')).trim();
@@ -31,8 +78,9 @@ await run(async ({ browser, url }) => {
   for (const [file, what] of [
     ['viejo.xls', /^viejo\.xls: (is an Excel 97-2003 workbook \(\.xls\)|es un libro de Excel 97-2003 \(\.xls\))[^\n]*$/],
     ['texto.docx', /^texto\.docx: (is a Word document \(\.docx\)|es un documento de Word \(\.docx\))[^\n]*$/],
+    [bomb, /^bomba\.ods: (unpacks to more than 16 MB|descomprimido ocupa más de 16 MB)[^\n]*$/],
   ]) {
-    await openBank(page, join(sheets, file));
+    await openBank(page, file.startsWith('/') ? file : join(sheets, file));
     const message = await told(page);
     assert(what.test(message), `${file} told in one line for what it is: ${message}`);
   }
