@@ -2,10 +2,14 @@
 // their problems told by row, and a file that is no workbook told in a line.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <zip.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
+#include "questions/format/files.h"
+#include "questions/format/workbook.h"
 #include "questions/tool/bank_tool.h"
 #include "support/bank_files.h"
 
@@ -58,6 +62,35 @@ TEST_F(WorkbookTool, TheSameQuestionsBuildTheSameBankFromEitherWorkbookWhateverI
         EXPECT_EQ(records, first);
         EXPECT_EQ(readFile(fs::path(bank) / "OTRAS"), "3|THAMES\r\n4|TCHAIKOVSKY\r\n");
     }
+}
+
+TEST_F(WorkbookTool, AWorkbookWithAPictureLargerThanAnyTextSourceIsRead) {
+    // Incompressible bytes, stored: the file is larger than a text source may be.
+    std::string picture(kLargestSource + 1024, '\0');
+    unsigned state = 12345;
+    for (char& byte : picture) {
+        state = state * 1103515245 + 12345;
+        byte = static_cast<char>(state >> 24);
+    }
+    const std::string workbook = path("con-foto.xlsx");
+    fs::copy_file(kSheets / "preguntas.xlsx", workbook);
+    int error = 0;
+    zip_t* archive = zip_open(workbook.c_str(), 0, &error);
+    ASSERT_NE(archive, nullptr);
+    zip_source_t* source = zip_source_buffer(archive, picture.data(), picture.size(), 0);
+    const zip_int64_t index = zip_file_add(archive, "xl/media/image1.png", source, 0);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    ASSERT_EQ(zip_close(archive), 0);
+    ASSERT_GT(fs::file_size(workbook), kLargestSource);
+
+    EXPECT_EQ(run({"check", workbook}), 0) << err;
+    EXPECT_EQ(out, workbook + ": 5 questions, all fit to play\n");
+    // A text source as large is still refused before it is read.
+    const std::string text = path("grande.txt");
+    std::ofstream(text, std::ios::binary) << std::string(kLargestSource + 1024, 'x');
+    EXPECT_EQ(run({"check", text}), 1);
+    EXPECT_NE(err.find("far more than a bank"), std::string::npos) << err;
 }
 
 TEST_F(WorkbookTool, SheetsAreChosenByNameAndTheirProblemsToldByRow) {

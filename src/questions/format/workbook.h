@@ -30,6 +30,8 @@ enum class Container {
 };
 Container containerOf(std::string_view bytes);
 
+// The largest workbook file read: it may hold pictures beside its sheets.
+constexpr std::size_t kLargestWorkbookFile = std::size_t{32} << 20;
 // The most a part may unpack to: far more than the XML of a full bank needs
 // (a sheet of 1500 questions in ten columns is under 3 MB as an .ods).
 constexpr std::size_t kLargestPart = std::size_t{16} << 20;

@@ -192,7 +192,12 @@ std::optional<SourceBank> readWorkbookSource(const std::string& path, const std:
 // The source read and parsed, its problems told; nothing when it cannot be read.
 std::optional<SourceBank> readSource(const std::string& path, std::ostream& err,
                                      const std::string& sheet = {}, bool* byRows = nullptr) {
-    const FileText file = readSourceFile(path);
+    // A workbook may be larger than a text source, with its pictures.
+    FileText file = readSourceFile(path, kLargestWorkbookFile);
+    if (file.failure.empty() && file.bytes.size() > kLargestSource &&
+        containerOf(file.bytes) == Container::none) {
+        file = readSourceFile(path);  // refused, as any source that large
+    }
     if (!file.failure.empty()) {
         err << shownUtf8(path) << ": " << file.failure << "\n";
         return std::nullopt;
