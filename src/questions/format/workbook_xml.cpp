@@ -10,7 +10,6 @@
 #include <cstring>
 #include <iomanip>
 #include <locale>
-#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -524,21 +523,32 @@ class WorkbookPass : public XmlPass {
     void end(std::string_view) override {}
 };
 
-// A .rels part: the target of each relation's id, and of its type's last word.
+// A .rels part: each relation's id, the last word of its type, its target.
+struct Relation {
+    std::string id;
+    std::string type;
+    std::string target;
+};
 class RelationsPass : public XmlPass {
   public:
-    std::map<std::string, std::string, std::less<>> targets;
-    std::map<std::string, std::string, std::less<>> byType;
+    std::vector<Relation> relations;
+
+    // The target of the first relation whose field (id or type) is value.
+    const std::string* find(std::string Relation::*field, std::string_view value) const {
+        const auto found = std::find_if(relations.begin(), relations.end(),
+                                        [&](const Relation& r) { return r.*field == value; });
+        return found == relations.end() ? nullptr : &found->target;
+    }
 
   protected:
     void start(std::string_view name, const char** attributes) override {
         if (name != "Relationship") {
             return;
         }
-        const std::string target(attribute(attributes, "Target").value_or(""));
-        targets[std::string(attribute(attributes, "Id").value_or(""))] = target;
         const std::string_view type = attribute(attributes, "Type").value_or("");
-        byType.emplace(type.substr(type.rfind('/') + 1), target);
+        relations.push_back({std::string(attribute(attributes, "Id").value_or("")),
+                             std::string(type.substr(type.rfind('/') + 1)),
+                             std::string(attribute(attributes, "Target").value_or(""))});
     }
     void end(std::string_view) override {}
 };
@@ -629,21 +639,20 @@ WorkbookSheet readXlsx(WorkbookParts& parts, std::string_view wanted) {
     if (!relationsXml || !relations.run(*relationsXml, read.failure)) {
         return read;
     }
-    const auto target = relations.targets.find(chosen->second);
-    if (target == relations.targets.end()) {
+    const std::string* target = relations.find(&Relation::id, chosen->second);
+    if (target == nullptr) {
         read.failure = fill(tr("is damaged: it lacks its part %1$s"), shownUtf8(chosen->second));
         return read;
     }
     std::string shared;
-    if (const auto sharedTarget = relations.byType.find("sharedStrings");
-        sharedTarget != relations.byType.end()) {
-        const auto bytes = needed(parts, partName(sharedTarget->second), read);
+    if (const std::string* sharedTarget = relations.find(&Relation::type, "sharedStrings")) {
+        const auto bytes = needed(parts, partName(*sharedTarget), read);
         if (!bytes) {
             return read;
         }
         shared = std::move(*bytes);
     }
-    const auto sheetXml = needed(parts, partName(target->second), read);
+    const auto sheetXml = needed(parts, partName(*target), read);
     if (!sheetXml) {
         return read;
     }
