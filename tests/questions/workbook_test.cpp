@@ -236,6 +236,10 @@ TEST(Workbook, XlsxCellsAreReadAsTheSheetShowsThem) {
          "<row r=\"3\"><c r=\"C3\"><v>1</v></c><c><v>2</v></c></row><row><c r=\"B4\" "
          "t=\"inlineStr\"><is><t/></is></c><c r=\"A4\"><v>3</v></c></row><row r=\"9\"/>",
          {"3: ||1|2", "4: 3"}},
+        {"a shared text in a part written in UTF-16",
+         "UTF-16",
+         "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c></row>",
+         {"2: |ÑU"}},
         {"a cell beyond the last column is not kept",
          "",
          "<row r=\"1048576\"><c r=\"A1048576\"><v>1</v></c><c r=\"XFE1048576\"><v>2</v></c></row>",
@@ -243,10 +247,16 @@ TEST(Workbook, XlsxCellsAreReadAsTheSheetShowsThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::string shared = c.shared.empty() ? std::string() : sharedStrings(c.shared);
+        if (c.shared == "UTF-16") {  // little-endian, with its byte order mark
+            shared = "\xFF\xFE";
+            for (const char16_t unit : std::u16string(u"<sst><si><t>\u00D1U</t></si></sst>")) {
+                shared += static_cast<char>(unit & 0xFF);
+                shared += static_cast<char>(unit >> 8);
+            }
+        }
         std::string failure;
-        const Sheet sheet =
-            xlsxSheet(kXlsxHead + c.rows + kXlsxTail,
-                      c.shared.empty() ? std::string() : sharedStrings(c.shared), failure);
+        const Sheet sheet = xlsxSheet(kXlsxHead + c.rows + kXlsxTail, shared, failure);
         EXPECT_EQ(failure, "");
         EXPECT_EQ(rowsText(sheet), c.expected);
     }

@@ -57,7 +57,8 @@ long boundedCount(std::optional<std::string_view> text, long limit, long fallbac
     return std::min(value, limit);
 }
 
-// One pass of expat over a part; the handler's hooks see local names.
+// One pass of expat over a part, in the encoding it declares (UTF-8, or
+// UTF-16, which the formats allow); the handler's hooks see local names.
 class XmlPass {
   public:
     virtual ~XmlPass() = default;
@@ -66,7 +67,7 @@ class XmlPass {
     // hook stopped it.
     bool run(std::string_view xml, std::string& failure) {
         using Parser = std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)>;
-        const Parser parser(XML_ParserCreateNS("UTF-8", kNamespaceEnd), XML_ParserFree);
+        const Parser parser(XML_ParserCreateNS(nullptr, kNamespaceEnd), XML_ParserFree);
         if (!parser) {
             failure = tr("cannot be read: out of memory");
             return false;
