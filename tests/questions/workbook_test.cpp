@@ -248,9 +248,11 @@ TEST(Workbook, XlsxCellsAreReadAsTheSheetShowsThem) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string shared = c.shared.empty() ? std::string() : sharedStrings(c.shared);
-        if (c.shared == "UTF-16") {  // little-endian, with its byte order mark
-            shared = "\xFF\xFE";
-            for (const char16_t unit : std::u16string(u"<sst><si><t>\u00D1U</t></si></sst>")) {
+        if (c.shared == "UTF-16") {  // little-endian, declared, without a byte order mark
+            shared.clear();
+            for (const char16_t unit : std::u16string(u"<?xml version=\"1.0\" "
+                                                      u"encoding=\"UTF-16\"?><sst><si><t>\u00D1U</"
+                                                      u"t></si></sst>")) {
                 shared += static_cast<char>(unit & 0xFF);
                 shared += static_cast<char>(unit >> 8);
             }
