@@ -643,7 +643,10 @@
     for (let at = bytes.length - 22; at >= Math.max(0, bytes.length - 22 - 65535); --at) {
       if (view.getUint32(at, true) === 0x06054b50) { end = at; break; }
     }
-    if (end < 0) return;  // the tool says the zip is damaged
+    if (end < 0) {  // no directory: the tool says the zip is damaged, as libzip would
+      FS.writeFile(WORKBOOK_PARTS + '/.damaged', 'Not a zip archive');
+      return;
+    }
     const count = view.getUint16(end + 10, true);
     let entry = view.getUint32(end + 16, true);
     let unpacked = 0;
@@ -670,7 +673,11 @@
         folder += '/' + step;
         try { FS.mkdir(folder); } catch (e) { /* there already */ }
       }
-      FS.writeFile(WORKBOOK_PARTS + '/' + name, part);
+      try {
+        FS.writeFile(WORKBOOK_PARTS + '/' + name, part);
+      } catch (e) {
+        /* a name that is also a folder's: left out, and the tool says what is missing */
+      }
     }
   }
 

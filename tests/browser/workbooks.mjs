@@ -4,7 +4,7 @@
 // .docx are told in one line for what they are, a zip bomb is cut short,
 // and the game goes on.
 
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { deflateRawSync } from 'node:zlib';
@@ -62,6 +62,13 @@ function zipOf(parts) {
 
 // A zip bomb: a content.xml of 64 MB of blanks, 64 kB packed.
 const work = mkdtempSync(join(tmpdir(), 'quizroom-workbooks-'));
+// Planted zips: a part's name that is also a folder's and a name reaching
+// out of the parts; a zip cut short of its directory.
+const planted = join(work, 'plantado.xlsx');
+writeFileSync(planted, zipOf([['xl/workbook.xml', '<workbook/>'], ['xl/workbook.xml/x.xml', 'x'],
+  ['xl/../../etc/x.xml', 'x']]));
+const cut = join(work, 'cortado.xlsx');
+writeFileSync(cut, readFileSync(join(sheets, 'preguntas.xlsx')).subarray(0, 4000));
 const bomb = join(work, 'bomba.ods');
 writeFileSync(bomb, zipOf([['mimetype', 'application/vnd.oasis.opendocument.spreadsheet'],
   ['content.xml', ' '.repeat(64 << 20)]]));
@@ -79,6 +86,8 @@ await run(async ({ browser, url }) => {
     ['viejo.xls', /^viejo\.xls: (is an Excel 97-2003 workbook \(\.xls\)|es un libro de Excel 97-2003 \(\.xls\))[^\n]*$/],
     ['texto.docx', /^texto\.docx: (is a Word document \(\.docx\)|es un documento de Word \(\.docx\))[^\n]*$/],
     [bomb, /^bomba\.ods: (unpacks to more than 16 MB|descomprimido ocupa más de 16 MB)[^\n]*$/],
+    [planted, /^plantado\.xlsx: (is damaged: it has no sheet|está dañado: no tiene ninguna hoja)$/],
+    [cut, /^cortado\.xlsx: (is damaged|está dañado) \(Not a zip archive\)[^\n]*$/],
   ]) {
     await openBank(page, file.startsWith('/') ? file : join(sheets, file));
     const message = await told(page);

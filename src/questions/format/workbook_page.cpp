@@ -58,7 +58,14 @@ WorkbookSheet readWorkbook(std::string_view bytes, std::string_view sheetName) {
                 tr("is a zip file, which cannot be read here: save the sheet as CSV (File > Save "
                    "As) and open that")};
     }
+    // Where the page's unzipping found no zip directory, it says why.
     PageParts parts;
+    if (Part damaged = parts.part(".damaged"); damaged.found) {
+        return {{},
+                {},
+                fill(tr("is damaged (%1$s): save it again from the spreadsheet"),
+                     damaged.bytes.substr(0, 80))};
+    }
     return readWorkbookParts(parts, sheetName);
 }
 
