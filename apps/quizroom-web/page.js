@@ -570,10 +570,105 @@
     if (names.includes('NUMMAX') && names.includes('PREGUNTA')) {
       return { bank: read.filter(([name]) => bankFile(name)).map(([n, b]) => [n.toUpperCase(), b]) };
     }
-    if (read.length === 1 && /\.(txt|csv|tsv)$/i.test(read[0][0])) {
+    // A workbook or an old Office file by its first bytes, whatever its name.
+    const office = (bytes) => bytes.length >= 4 && ((bytes[0] === 0x50 && bytes[1] === 0x4b) ||
+      (bytes[0] === 0xd0 && bytes[1] === 0xcf && bytes[2] === 0x11 && bytes[3] === 0xe0));
+    if (read.length === 1 && (/\.(txt|csv|tsv|ods|xlsx)$/i.test(read[0][0]) || office(read[0][1]))) {
       return buildFromSource(read[0][0], read[0][1]);
     }
-    return { problems: ['Elija NUMMAX y PREGUNTA juntos, o una sola fuente .txt, .csv o .tsv.'] };
+    return { problems: ['Elija NUMMAX y PREGUNTA juntos, o una sola fuente .txt, .csv, .tsv, .ods o .xlsx.'] };
+  }
+
+  // A workbook (.ods, .xlsx: a zip) unzipped into the module's files at
+  // /workbook-parts before the bank tool reads it, by the browser's own
+  // DecompressionStream (asynchronous, where the tool is not); the tool
+  // reads the XML with its own code. Only the parts a workbook or another
+  // document is known by are taken, each cut one byte past 16 MB (the tool
+  // then says it is too large), 48 MB in all, names without ".." only.
+  const WORKBOOK_PARTS = '/workbook-parts';
+  const PART_LIMIT = 16 << 20;
+  const wantedPart = (name) => /^(mimetype|content\.xml|xl\/[\w\/.]+\.(xml|rels)|word\/document\.xml|ppt\/presentation\.xml)$/.test(name) &&
+    !name.includes('..');
+  async function inflated(data, limit) {
+    const reader = new Blob([data]).stream().pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const chunks = [];
+    let size = 0;
+    try {
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        chunks.push(value);
+        size += value.length;
+        if (size > limit) { reader.cancel(); break; }
+      }
+    } catch (e) {
+      return null;  // damaged: the part is left out
+    }
+    const out = new Uint8Array(Math.min(size, limit + 1));
+    let at = 0;
+    for (const chunk of chunks) {
+      const part = chunk.subarray(0, out.length - at);
+      out.set(part, at);
+      at += part.length;
+      if (at === out.length) break;
+    }
+    return out;
+  }
+  async function unpackWorkbook(FS, bytes) {
+    const rm = (path) => {
+      const { node } = FS.lookupPath(path);
+      if (FS.isDir(node.mode)) {
+        for (const entry of FS.readdir(path)) if (entry !== '.' && entry !== '..') rm(path + '/' + entry);
+        FS.rmdir(path);
+      } else {
+        FS.unlink(path);
+      }
+    };
+    try { rm(WORKBOOK_PARTS); } catch (e) { /* none yet */ }
+    const isZip = bytes.length >= 4 && bytes[0] === 0x50 && bytes[1] === 0x4b && bytes[2] === 3 && bytes[3] === 4;
+    if (!isZip) return;
+    FS.mkdir(WORKBOOK_PARTS);
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    let end = -1;  // the end of central directory record, within the last 64 kB
+    for (let at = bytes.length - 22; at >= Math.max(0, bytes.length - 22 - 65535); --at) {
+      if (view.getUint32(at, true) === 0x06054b50) { end = at; break; }
+    }
+    if (end < 0) {  // no directory: the tool says the zip is damaged, as libzip would
+      FS.writeFile(WORKBOOK_PARTS + '/.damaged', 'Not a zip archive');
+      return;
+    }
+    const count = view.getUint16(end + 10, true);
+    let entry = view.getUint32(end + 16, true);
+    let unpacked = 0;
+    const names = new TextDecoder();
+    for (let i = 0; i < count && entry + 46 <= bytes.length; ++i) {
+      if (view.getUint32(entry, true) !== 0x02014b50) break;
+      const flags = view.getUint16(entry + 8, true);
+      const method = view.getUint16(entry + 10, true);
+      const packed = view.getUint32(entry + 20, true);
+      const nameLength = view.getUint16(entry + 28, true);
+      const skip = nameLength + view.getUint16(entry + 30, true) + view.getUint16(entry + 32, true);
+      const local = view.getUint32(entry + 42, true);
+      const name = names.decode(bytes.subarray(entry + 46, entry + 46 + nameLength));
+      entry += 46 + skip;
+      if (!wantedPart(name) || (flags & 1) || local + 30 > bytes.length) continue;
+      const start = local + 30 + view.getUint16(local + 26, true) + view.getUint16(local + 28, true);
+      const data = bytes.subarray(start, Math.min(bytes.length, start + packed));
+      const limit = Math.min(PART_LIMIT, 3 * PART_LIMIT - unpacked);
+      const part = method === 0 ? data.subarray(0, limit + 1) : method === 8 ? await inflated(data, limit) : null;
+      if (part === null) continue;
+      unpacked += Math.min(part.length, limit);
+      let folder = WORKBOOK_PARTS;
+      for (const step of name.split('/').slice(0, -1)) {
+        folder += '/' + step;
+        try { FS.mkdir(folder); } catch (e) { /* there already */ }
+      }
+      try {
+        FS.writeFile(WORKBOOK_PARTS + '/' + name, part);
+      } catch (e) {
+        /* a name that is also a folder's: left out, and the tool says what is missing */
+      }
+    }
   }
 
   // Builds a bank from a source with the bank tool, in an instance that is
@@ -581,6 +676,7 @@
   async function buildFromSource(name, bytes) {
     const instance = await (nextInstance || newInstance());
     const m = instance.module;
+    await unpackWorkbook(m.FS, bytes);
     const safeName = name.replace(/[\/]/g, '_');
     m.FS.writeFile(safeName, bytes);
     try { m.FS.mkdir('/built'); } catch (e) { /* already there */ }

@@ -44,10 +44,11 @@ int openRegular(const std::string& path, std::string& failure, off_t* size = nul
 
 // Up to limit bytes from the start; false with the system's reason on an error.
 bool readUpTo(int fd, std::size_t limit, std::string& out, std::string& failure) {
-    out.assign(limit, '\0');
-    std::size_t done = 0;
-    while (done < limit) {
-        const ssize_t got = ::read(fd, out.data() + done, limit - done);
+    // Grown as it is read, not reserved whole: the limit may be far above the file.
+    out.clear();
+    char chunk[1 << 16];
+    while (out.size() < limit) {
+        const ssize_t got = ::read(fd, chunk, std::min(sizeof chunk, limit - out.size()));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -58,9 +59,8 @@ bool readUpTo(int fd, std::size_t limit, std::string& out, std::string& failure)
         if (got == 0) {
             break;
         }
-        done += static_cast<std::size_t>(got);
+        out.append(chunk, static_cast<std::size_t>(got));
     }
-    out.resize(done);
     return true;
 }
 

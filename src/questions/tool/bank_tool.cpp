@@ -9,6 +9,7 @@
 #include "questions/format/files.h"
 #include "questions/format/source.h"
 #include "questions/format/text.h"
+#include "questions/format/workbook.h"
 #include "questions/tool/bank_writer.h"
 #include "questions/tool/fairness.h"
 #include "questions/tool/report.h"
@@ -81,6 +82,15 @@ a dump gives the same files again. Problems go to the error output and
 make the exit status 1; a wrong command line gives 2.
 )text");
 
+constexpr const char* kWorkbooks = mark(R"text(
+A workbook saved as .ods or .xlsx (by LibreOffice Calc, Excel or another)
+serves as it is, as a spreadsheet saved as CSV does: its first sheet, or
+the one that --sheet NAME names after build, check or topics. Its cells are
+read as the sheet shows them, and problems name its rows as the sheet
+numbers them. An old Excel file (.xls) must be saved again as .ods, .xlsx
+or CSV first.
+)text");
+
 // One line for the fault and a pointer to the help, as GNU tools answer a
 // wrong command line: the whole help would bury the line that matters.
 int usageError(std::ostream& err, const std::string& why) {
@@ -94,6 +104,7 @@ constexpr long kLongestWait = 86400;  // a day
 struct Arguments {
     bool strict = false;
     std::optional<long> wait;  // seconds, for another build's lock
+    std::string sheet;         // of a workbook source; empty: its first
     std::vector<std::string> topics;
     std::vector<std::string> operands;
 };
@@ -162,6 +173,14 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& argument
             if (!addTopics(argument.substr(8), parsed.topics, error)) {
                 return std::nullopt;
             }
+        } else if (argument.rfind("--sheet=", 0) == 0) {
+            parsed.sheet = argument.substr(8);
+        } else if (argument == "--sheet") {
+            if (++i == arguments.size()) {
+                error = tr("--sheet needs a sheet's name");
+                return std::nullopt;
+            }
+            parsed.sheet = arguments[i];
         } else if (argument == "--topic") {
             if (++i == arguments.size()) {
                 error = tr("--topic needs a topic's name");
@@ -173,6 +192,10 @@ std::optional<Arguments> parseArguments(const std::vector<std::string>& argument
         } else if (!takeOption(arguments, i, parsed, error)) {
             return std::nullopt;
         }
+    }
+    if (!parsed.sheet.empty() && arguments[0] == "dump") {
+        error = tr("--sheet belongs to build, check and topics");
+        return std::nullopt;
     }
     return parsed;
 }
@@ -188,18 +211,9 @@ std::string where(const std::string& path, SourcePlace places, long at) {
                                       : shownUtf8(path) + ":" + std::to_string(at) + ": ";
 }
 
-// The source read and parsed, its problems told; nothing when it cannot be read.
-std::optional<SourceBank> readSource(const std::string& path, std::ostream& err) {
-    const FileText file = readSourceFile(path);
-    if (!file.failure.empty()) {
-        err << shownUtf8(path) << ": " << file.failure << "\n";
-        return std::nullopt;
-    }
-    if (file.bytes.empty()) {
-        err << shownUtf8(path) << ": " << tr("is empty: it has no questions") << "\n";
-        return std::nullopt;
-    }
-    SourceBank bank = parseBankSource(file.bytes, sourceFormOf(path));
+// The problems and notes of a parsed source, each at its place, and a flood
+// of one kind cut short.
+void tellProblems(const std::string& path, const SourceBank& bank, std::ostream& err) {
     for (const std::string& note : bank.notes) {
         err << where(path, bank.places, 0) << fill(tr("note: %1$s"), note) << "\n";
     }
@@ -209,6 +223,43 @@ std::optional<SourceBank> readSource(const std::string& path, std::ostream& err)
                    messageKind(problem.message));
     }
     report.tell();
+}
+
+// The source read and parsed, its problems told; nothing when it cannot be
+// read. A workbook (.ods, .xlsx) is told by its bytes, whatever its name, and
+// read from its sheet (the first, or the one named).
+std::optional<SourceBank> readSource(const std::string& path, std::ostream& err,
+                                     const std::string& sheet = {}) {
+    // A workbook may be larger than a text source, with its pictures.
+    FileText file = readSourceFile(path, kLargestWorkbookFile);
+    if (file.failure.empty() && file.bytes.size() > kLargestSource &&
+        containerOf(file.bytes) == Container::none) {
+        file = readSourceFile(path);  // refused, as any source that large
+    }
+    if (!file.failure.empty()) {
+        err << shownUtf8(path) << ": " << file.failure << "\n";
+        return std::nullopt;
+    }
+    if (file.bytes.empty()) {
+        err << shownUtf8(path) << ": " << tr("is empty: it has no questions") << "\n";
+        return std::nullopt;
+    }
+    SourceBank bank;
+    if (containerOf(file.bytes) != Container::none) {
+        const WorkbookSheet read = readWorkbook(file.bytes, sheet);
+        if (!read.failure.empty()) {
+            err << shownUtf8(path) << ": " << read.failure << "\n";
+            return std::nullopt;
+        }
+        bank = parseBankSheet(read.sheet);
+    } else if (!sheet.empty()) {
+        err << shownUtf8(path) << ": "
+            << tr("is not a workbook: --sheet is for .ods and .xlsx files") << "\n";
+        return std::nullopt;
+    } else {
+        bank = parseBankSource(file.bytes, sourceFormOf(path));
+    }
+    tellProblems(path, bank, err);
     return bank;
 }
 
@@ -271,8 +322,9 @@ int checkVerdict(const Findings& found, bool strict, std::ostream& out, std::ost
     return 0;
 }
 
-int checkSource(const std::string& path, bool strict, std::ostream& out, std::ostream& err) {
-    const auto bank = readSource(path, err);
+int checkSource(const std::string& path, const std::string& sheet, bool strict, std::ostream& out,
+                std::ostream& err) {
+    const auto bank = readSource(path, err, sheet);
     if (!bank) {
         return 1;
     }
@@ -383,10 +435,10 @@ std::optional<std::vector<SourceQuestion>> ofTopics(const SourceBank& bank,
     return chosen;
 }
 
-int build(const std::string& path, const std::string& directory,
+int build(const std::string& path, const std::string& sheet, const std::string& directory,
           const std::vector<std::string>& topics, const LockWait& wait, std::ostream& out,
           std::ostream& err) {
-    const auto bank = readSource(path, err);
+    const auto bank = readSource(path, err, sheet);
     if (!bank) {
         return 1;
     }
@@ -452,8 +504,9 @@ std::size_t widthOf(std::string_view text) {
     }));
 }
 
-int listTopics(const std::string& path, std::ostream& out, std::ostream& err) {
-    const auto bank = readSource(path, err);
+int listTopics(const std::string& path, const std::string& sheet, std::ostream& out,
+               std::ostream& err) {
+    const auto bank = readSource(path, err, sheet);
     if (!bank) {
         return 1;
     }
@@ -525,7 +578,7 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
     }
     const std::string& command = arguments[0];
     if (command == "--help" || command == "-h" || command == "help") {
-        out << tr(kUsage) << tr(kFormat);
+        out << tr(kUsage) << tr(kFormat) << tr(kWorkbooks);
         return 0;
     }
     std::string error;
@@ -557,7 +610,7 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
     wait.tell = [&err](const std::string& notice) { err << notice << "\n" << std::flush; };
     if (command == "build") {
         return operands.size() == 2
-                   ? build(operands[0], operands[1], parsed->topics, wait, out, err)
+                   ? build(operands[0], parsed->sheet, operands[1], parsed->topics, wait, out, err)
                    : usageError(err, tr("build needs SOURCE and DIR"));
     }
     if (operands.size() != 1) {
@@ -568,10 +621,12 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
     const std::string& target = operands[0];
     if (command == "check") {
         std::error_code code;
-        return fs::is_directory(target, code) ? checkStored(target, parsed->strict, wait, out, err)
-                                              : checkSource(target, parsed->strict, out, err);
+        return fs::is_directory(target, code) && parsed->sheet.empty()
+                   ? checkStored(target, parsed->strict, wait, out, err)
+                   : checkSource(target, parsed->sheet, parsed->strict, out, err);
     }
-    return command == "topics" ? listTopics(target, out, err) : dump(target, source, err);
+    return command == "topics" ? listTopics(target, parsed->sheet, out, err)
+                               : dump(target, source, err);
 }
 
 }  // namespace qr
