@@ -20,15 +20,17 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    mark(R"(usage: quizroom-bank build [--topic NAME[,NAME...]] [--wait SECONDS] SOURCE DIR
+    mark(R"(usage: quizroom-bank build [--topic NAME[,NAME...]] [--sheet NAME]
+                           [--wait SECONDS] SOURCE DIR
                                    write DIR/NUMMAX, DIR/PREGUNTA and DIR/OTRAS
                                    from SOURCE
                                    (only the questions of the topics named)
-       quizroom-bank check [--strict] [--wait SECONDS] SOURCE|DIR
+       quizroom-bank check [--strict] [--sheet NAME] [--wait SECONDS] SOURCE|DIR
                                    report what keeps a source or a built bank
                                    from being played, and warn about answers a
                                    player could lose unfairly
-       quizroom-bank topics SOURCE list the topics of SOURCE and their questions
+       quizroom-bank topics [--sheet NAME] SOURCE
+                                   list the topics of SOURCE and their questions
        quizroom-bank dump DIR      print the bank in DIR as a source
        quizroom-bank --help        show this text and the source format
 )");
@@ -59,16 +61,20 @@ one to three words of letters alone ("# Historia", "# Geografía"), names the
 topic of the questions after it. Blank lines are ignored. No question may
 repeat another; at most 1500 questions.
 
-A spreadsheet saved as .csv (comma or semicolon) or .tsv serves too: one
-question a row, in columns named by an optional header row, in any case and
-with accents or without: QUESTION or PREGUNTA, ANSWER or RESPUESTA, and as
-needed FLAG (BANDERA, GRAFICO), OTHER (OTRA, OTRAS, OTRA RESPUESTA), CLOSE
-(CASI), both of which may repeat, and TOPIC (TEMA), the row's topic. Without
-a header, two columns are the question and the answer (flag 0), three or
-more the flag, the question, the answer and other answers; anywhere, a form
-with "~" first is a near miss.
+A spreadsheet saved as .csv (comma or semicolon) or .tsv, in UTF-8, UTF-16
+or Windows-1252, serves too: one question a row, in columns named by an
+optional header row, in any case and with accents or without: QUESTION or
+PREGUNTA, ANSWER or RESPUESTA, and as needed FLAG (MARCA, BANDERA,
+GRAFICO), OTHER (OTRA, OTRAS, OTRA RESPUESTA), CLOSE (CASI), both of which
+may repeat, and TOPIC (TEMA), the row's topic: a blank TOPIC cell takes the
+topic above it. The header may also name them in Catalan, Galician, Basque,
+French, Portuguese, Italian or German. Without a header, two columns are
+the question and the answer (flag 0), three or more the flag, the
+question, the answer and other answers; anywhere, a form with "~" first is
+a near miss.
 
-build reports every bad line as SOURCE:LINE and then writes nothing; it
+build reports every bad line as SOURCE:LINE (a spreadsheet's row as
+SOURCE: row N, as the sheet numbers it) and then writes nothing; it
 renames its new files into place in an order that leaves a whole bank at
 every moment, and on a failure puts the old bank back. Builds into one
 directory take turns, and the next build or check finishes one that was
@@ -435,10 +441,12 @@ std::optional<std::vector<SourceQuestion>> ofTopics(const SourceBank& bank,
     return chosen;
 }
 
-int build(const std::string& path, const std::string& sheet, const std::string& directory,
-          const std::vector<std::string>& topics, const LockWait& wait, std::ostream& out,
-          std::ostream& err) {
-    const auto bank = readSource(path, err, sheet);
+// build SOURCE DIR, with the topics and the sheet the command line chose.
+int build(const Arguments& line, const LockWait& wait, std::ostream& out, std::ostream& err) {
+    const std::string& path = line.operands[0];
+    const std::string& directory = line.operands[1];
+    const std::vector<std::string>& topics = line.topics;
+    const auto bank = readSource(path, err, line.sheet);
     if (!bank) {
         return 1;
     }
@@ -565,6 +573,28 @@ int dump(const std::string& directory, std::ostream& out, std::ostream& err) {
     return status;
 }
 
+// What is wrong with the command or where its options stand, or nothing.
+std::string commandLineFault(const std::string& command, const Arguments& parsed) {
+    const bool known =
+        command == "build" || command == "check" || command == "topics" || command == "dump";
+    if (!known) {
+        // "--bogus" in the command's place is an option the tool lacks.
+        const bool option = command.size() > 1 && command[0] == '-';
+        return fill(option ? tr("unknown option \"%1$s\"") : tr("unknown command \"%1$s\""),
+                    shownUtf8(command));
+    }
+    if (parsed.strict && command != "check") {
+        return tr("--strict belongs to check");
+    }
+    if (!parsed.topics.empty() && command != "build") {
+        return tr("--topic belongs to build");
+    }
+    if (parsed.wait && command != "build" && command != "check") {
+        return tr("--wait belongs to build and check");
+    }
+    return {};
+}
+
 }  // namespace
 
 int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
@@ -587,31 +617,15 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
         return usageError(err, error);
     }
     const auto& operands = parsed->operands;
-    const bool known =
-        command == "build" || command == "check" || command == "topics" || command == "dump";
-    if (!known) {
-        // "--bogus" in the command's place is an option the tool lacks.
-        const bool option = command.size() > 1 && command[0] == '-';
-        return usageError(
-            err, fill(option ? tr("unknown option \"%1$s\"") : tr("unknown command \"%1$s\""),
-                      shownUtf8(command)));
-    }
-    if (parsed->strict && command != "check") {
-        return usageError(err, tr("--strict belongs to check"));
-    }
-    if (!parsed->topics.empty() && command != "build") {
-        return usageError(err, tr("--topic belongs to build"));
-    }
-    if (parsed->wait && command != "build" && command != "check") {
-        return usageError(err, tr("--wait belongs to build and check"));
+    if (const std::string wrong = commandLineFault(command, *parsed); !wrong.empty()) {
+        return usageError(err, wrong);
     }
     LockWait wait;
     wait.limit = std::chrono::seconds(parsed->wait.value_or(LockWait::kDefault.count()));
     wait.tell = [&err](const std::string& notice) { err << notice << "\n" << std::flush; };
     if (command == "build") {
-        return operands.size() == 2
-                   ? build(operands[0], parsed->sheet, operands[1], parsed->topics, wait, out, err)
-                   : usageError(err, tr("build needs SOURCE and DIR"));
+        return operands.size() == 2 ? build(*parsed, wait, out, err)
+                                    : usageError(err, tr("build needs SOURCE and DIR"));
     }
     if (operands.size() != 1) {
         return usageError(err, command == "check"    ? tr("check needs SOURCE or DIR")
