@@ -547,3 +547,19 @@ export async function runIn(body, name = engineName) {
     server.close();
   }
 }
+
+// Picks files for "Abrir banco de preguntas" in any engine, as a person
+// would pick them: their bytes handed to the page's chooser.
+export async function chooseFiles(page, paths) {
+  const files = [];
+  for (const path of [].concat(paths)) {
+    files.push([path.split('/').pop(), [...(await readFile(path))]]);
+  }
+  await page.evaluate((chosen) => {
+    const chooser = document.getElementById('bank');
+    const picked = new DataTransfer();
+    for (const [name, bytes] of chosen) picked.items.add(new File([new Uint8Array(bytes)], name));
+    chooser.files = picked.files;
+    chooser.dispatchEvent(new Event('change'));
+  }, files);
+}
