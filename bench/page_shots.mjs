@@ -25,9 +25,17 @@ mkdirSync(out, { recursive: true });
 
 async function everySize(page, name) {
   for (const [label, size] of Object.entries(SIZES)) {
-    await page.setViewportSize(size);
+    let taken = label;
+    try {
+      await page.setViewportSize(size);
+    } catch (error) {
+      // A browser whose window cannot be that small: the nearest it gives.
+      const got = await page.viewportSize();
+      taken = `${label}-${got.width}x${got.height}`;
+      if (name === 'notice') console.log(`${page.engine}, ${label}: ${error.message}`);
+    }
     await page.waitForTimeout(200);
-    await page.screenshot({ path: join(out, `${page.engine}-${label}-${name}.png`) });
+    await page.screenshot({ path: join(out, `${page.engine}-${taken}-${name}.png`) });
   }
   await page.setViewportSize(s.VIEWPORT);
 }

@@ -473,10 +473,17 @@ async function webkitEngine() {
         const [dw, dh] = await driver.executeScript(
           'return [outerWidth - innerWidth, outerHeight - innerHeight]');
         await driver.manage().window().setRect({ x: 0, y: 0, width: width + dw, height: height + dh });
-        await until(`a viewport of ${width}x${height}`, async () => {
-          const [w, h] = await driver.executeScript('return [innerWidth, innerHeight]');
-          return w === width && h === height;
-        }, 5000);
+        let got = [];
+        try {
+          await until(`a viewport of ${width}x${height}`, async () => {
+            got = await driver.executeScript('return [innerWidth, innerHeight]');
+            return got[0] === width && got[1] === height;
+          }, 3000);
+        } catch {
+          // MiniBrowser's own bar keeps its window from growing narrower
+          // than it (447 px).
+          throw new Error(`WebKit's window gave a viewport of ${got.join('x')}, not ${width}x${height}`);
+        }
       };
       const goto = async (to) => {
         await driver.get(to);
