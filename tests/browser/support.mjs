@@ -41,7 +41,7 @@ export async function serve(root = site, port = 0) {
 }
 
 export async function launch() {
-  return chromium.launch({ executablePath: chromiumPath() });
+  return chromium.launch({ executablePath: chromiumPath(), chromiumSandbox: !asRoot });
 }
 
 // A page on the game, its errors collected; every request it makes must be
