@@ -2,15 +2,16 @@
 // CSV source built in the page by the bank tool's own code (its messages
 // shown with the line they name); each starts the game afresh with its
 // questions. A bank whose PREGUNTA is cut short gives the game's disk error
-// screen, and good files opened there let the retry succeed.
+// screen, and good files opened there let the retry succeed. In the engine
+// the test is given, the files handed to the page's chooser.
 
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, truncateSync, writeFileSync, copyFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import {
-  assert, editingAt, fixtures, openBank, openPage, passTitle, PROMPT, questionShown,
-  readSource, run, setUp, shows, startGame, toFirstQuestion,
+  assert, chooseFiles as openBank, editingAt, eventually, fixtures, passTitle, PROMPT,
+  questionShown, readSource, runIn, screenshot, setUp, shows, startGame, toFirstQuestion,
 } from './support.mjs';
 
 const tool = resolve(process.env.QUIZROOM_BANK_TOOL || 'build-web/tools/quizroom-bank/quizroom-bank.js');
@@ -46,8 +47,8 @@ async function firstQuestion(page, name) {
   return questionShown(page);
 }
 
-await run(async ({ browser, url }) => {
-  const page = await openPage(browser, url + '?mute');
+await runIn(async ({ engine, url }) => {
+  const page = await engine.open(url + '?mute');
   await startGame(page);
 
   // The bank files: the game starts afresh, from the presentation.
@@ -58,8 +59,9 @@ await run(async ({ browser, url }) => {
 
   // A source with a problem: told on the page with its line; the game goes on.
   await openBank(page, broken);
-  await page.waitForSelector('#messages:not([hidden])');
-  const told = await page.textContent('#messages');
+  await eventually(page, 'the messages shown', () =>
+    page.evaluate(() => !document.getElementById('messages').hidden));
+  const told = await page.evaluate(() => document.getElementById('messages').textContent);
   assert(/rota\.csv, line 3: .*quote/.test(told), 'the problem with its line: ' + told);
   assert(questions.has(await questionShown(page)), 'the game went on with its bank');
 
@@ -78,7 +80,7 @@ await run(async ({ browser, url }) => {
   await shows(page, 10, 30, 'ERROR EN LA DISKETERA', 20);
   const error = await page.evaluate(() => window.quizroom.cell(10, 30));
   assert(error.fg === 0 && error.bg === 7, 'black on light grey: ' + JSON.stringify(error));
-  await page.screenshot({ path: join(process.env.QUIZROOM_SHOTS || 'build-web/shots', 'disk-error.png') });
+  await screenshot(page, 'disk-error');
   await openBank(page, bankFiles);
   await page.waitForTimeout(300);
   await page.keyboard.press('Enter');
@@ -86,6 +88,10 @@ await run(async ({ browser, url }) => {
   await page.keyboard.press(' ');
   await editingAt(page, 21, 30);
   assert(questions.has(await questionShown(page)), 'the retry read the good files');
-  assert(page.errors.length === 0, 'errors on the page: ' + page.errors.join('\n'));
-  assert(page.foreign.length === 0, 'requests beyond the page: ' + page.foreign.join('\n'));
+  const errors = await page.pageErrors();
+  assert(errors.length === 0, 'errors on the page: ' + errors.join('\n'));
+  const origin = new URL(url).origin;
+  const foreign = (await page.addresses()).filter((a) => !a.startsWith(origin) && !a.startsWith('data:'));
+  assert(foreign.length === 0, 'requests beyond the page: ' + foreign.join('\n'));
+  await page.close();
 });

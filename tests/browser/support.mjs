@@ -558,6 +558,8 @@ export async function runIn(body, name = engineName) {
 // Picks files for "Abrir banco de preguntas" in any engine, as a person
 // would pick them: their bytes handed to the page's chooser.
 export async function chooseFiles(page, paths) {
+  // Chromium's own file chooser, where the driver has one.
+  if (page.page && page.page.setInputFiles) return page.page.setInputFiles('#bank', paths);
   const files = [];
   for (const path of [].concat(paths)) {
     files.push([path.split('/').pop(), [...(await readFile(path))]]);
