@@ -5,10 +5,11 @@
 // alike.
 
 import { spawn } from 'node:child_process';
-import { accessSync, constants as fsConstants, existsSync, readdirSync } from 'node:fs';
+import { accessSync, constants as fsConstants, existsSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { createServer as createNetServer } from 'node:net';
-import { readFile, mkdir, writeFile } from 'node:fs/promises';
+import { readFile, mkdir, mkdtemp, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { delimiter, extname, join, normalize, resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 
@@ -415,12 +416,22 @@ function watchErrors() {
     window.quizroomErrors.push(String(event.reason && event.reason.message || event.reason)));
 }
 
+// MiniBrowser's bar of buttons and address would keep its window at least
+// 447 px wide: shrunk to nothing by a style sheet of its own (GTK's, which
+// the page's drawing never reads), a phone's 375 px fit.
+const NARROW_BAR = 'headerbar *, toolbar *, entry, button, label ' +
+  '{ font-size: 1px; min-width: 0; min-height: 0; padding: 0; margin: 0; }\n';
+
 async function webkitEngine() {
   const { Builder } = await import('selenium-webdriver');
+  const config = await mkdtemp(join(tmpdir(), 'quizroom-webkit-'));
+  await mkdir(join(config, 'gtk-3.0'));
+  await writeFile(join(config, 'gtk-3.0', 'gtk.css'), NARROW_BAR);
   const screen = await ownDisplay();
   const port = await freePort();
   const driverProcess = spawn(webkitDriverPath(), [`--port=${port}`, '--host=local'], {
-    env: { ...process.env, DISPLAY: screen.display }, stdio: ['ignore', 'ignore', 'pipe'],
+    env: { ...process.env, DISPLAY: screen.display, XDG_CONFIG_HOME: config },
+    stdio: ['ignore', 'ignore', 'pipe'],
   });
   // The browser's complaints of a machine without sound or session bus,
   // kept to be shown only if something fails.
@@ -430,6 +441,7 @@ async function webkitEngine() {
   const stop = () => {
     driverProcess.kill();
     screen.close();
+    rmSync(config, { recursive: true, force: true });
   };
   try {
     await until('WebKitWebDriver listening', async () => (await fetch(address + '/status')).ok);
@@ -480,8 +492,6 @@ async function webkitEngine() {
             return got[0] === width && got[1] === height;
           }, 3000);
         } catch {
-          // MiniBrowser's own bar keeps its window from growing narrower
-          // than it (447 px).
           throw new Error(`WebKit's window gave a viewport of ${got.join('x')}, not ${width}x${height}`);
         }
       };
