@@ -288,7 +288,10 @@ const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
 //   evaluate(fn, arg), screenshot({ path }), setViewportSize({ width, height }),
 //   viewportSize(), waitForTimeout(ms), close(),
 // with engine (its name), pageErrors() and addresses() (every address the
-// page asked for). A key is named as in KeyboardEvent.key: 'Enter', 'F5', ' '.
+// page asked for; in WebKit those Resource Timing saw), and the driver's own
+// object (page, or driver in WebKit) for what only one engine can do. A key
+// is named as in KeyboardEvent.key: 'Enter', 'F5', ' '. chooseFiles() below
+// picks bank files in any of them.
 
 export const ENGINES = ['chromium', 'firefox', 'webkit'];
 export const engineName = process.env.QUIZROOM_ENGINE || 'chromium';
