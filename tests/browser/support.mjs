@@ -446,6 +446,8 @@ async function webkitEngine() {
     screen.close();
     rmSync(config, { recursive: true, force: true });
   };
+  // However the test ends, its display and driver end with it.
+  process.once('exit', stop);
   try {
     await until('WebKitWebDriver listening', async () => (await fetch(address + '/status')).ok);
   } catch (error) {
