@@ -3,15 +3,16 @@
 // shown with the row they name); each starts the game afresh with its
 // questions. A bank whose PREGUNTA is cut short gives the game's disk error
 // screen, and good files opened there let the retry succeed, whatever their
-// count.
+// count. In the engine the test is given, the files handed to the page's
+// chooser.
 
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, truncateSync, writeFileSync, copyFileSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import {
-  assert, editingAt, fixtures, openBank, openPage, passTitle, PROMPT, questionShown,
-  readSource, run, setUp, shows, startGame, toFirstQuestion,
+  assert, chooseFiles as openBank, editingAt, eventually, fixtures, passTitle, PROMPT,
+  questionShown, readSource, runIn, screenshot, setUp, shows, startGame, toFirstQuestion,
 } from './support.mjs';
 
 const tool = resolve(process.env.QUIZROOM_BANK_TOOL || 'build-web/tools/quizroom-bank/quizroom-bank.js');
@@ -59,8 +60,11 @@ async function firstQuestion(page, name) {
   return questionShown(page);
 }
 
-await run(async ({ browser, url }) => {
-  const page = await openPage(browser, url + '?mute');
+const messagesText = (page) =>
+  page.evaluate(() => document.getElementById('messages').textContent);
+
+await runIn(async ({ engine, url }) => {
+  const page = await engine.open(url + '?mute');
   await startGame(page);
 
   // The bank files: the game starts afresh, from the presentation.
@@ -71,8 +75,9 @@ await run(async ({ browser, url }) => {
 
   // A source with problems: told on the page with the sheet's rows; the game goes on.
   await openBank(page, broken);
-  await page.waitForSelector('#messages:not([hidden])');
-  const told = await page.textContent('#messages');
+  await eventually(page, 'the messages shown', () =>
+    page.evaluate(() => !document.getElementById('messages').hidden));
+  const told = await messagesText(page);
   assert(/rota\.csv: row 2: .*line end/.test(told), 'the line end at its row: ' + told);
   assert(/rota\.csv: row 3: .*quote/.test(told), 'the quote at its row: ' + told);
   assert(questions.has(await questionShown(page)), 'the game went on with its bank');
@@ -86,7 +91,7 @@ await run(async ({ browser, url }) => {
   // Excel's Unicode text, built in the page (its own iconv), with its note.
   await openBank(page, unicodeText);
   await shows(page, 14, 33, 'P R E S E N T A', 20);
-  const noted = await page.textContent('#messages');
+  const noted = await messagesText(page);
   assert(/unicode\.txt: note: read as a spreadsheet's columns between tabs/.test(noted),
     'the note on Unicode text: ' + noted);
   question = await firstQuestion(page, 'rosa');
@@ -101,7 +106,7 @@ await run(async ({ browser, url }) => {
   await shows(page, 10, 30, 'ERROR EN LA DISKETERA', 20);
   const error = await page.evaluate(() => window.quizroom.cell(10, 30));
   assert(error.fg === 0 && error.bg === 7, 'black on light grey: ' + JSON.stringify(error));
-  await page.screenshot({ path: join(process.env.QUIZROOM_SHOTS || 'build-web/shots', 'disk-error.png') });
+  await screenshot(page, 'disk-error');
   await openBank(page, bankFiles);
   await page.waitForTimeout(300);
   await page.keyboard.press('Enter');
@@ -122,10 +127,14 @@ await run(async ({ browser, url }) => {
   await page.waitForTimeout(300);
   await page.keyboard.press('Enter');
   await shows(page, 23, 23, PROMPT, 20);
-  await page.screenshot({ path: join(process.env.QUIZROOM_SHOTS || 'build-web/shots', 'bank-changed-at-disk-error.png') });
+  await screenshot(page, 'bank-changed-at-disk-error');
   await page.keyboard.press(' ');
   await editingAt(page, 21, 30);
   assert(questions.has(await questionShown(page)), 'the retry loaded the new bank');
-  assert(page.errors.length === 0, 'errors on the page: ' + page.errors.join('\n'));
-  assert(page.foreign.length === 0, 'requests beyond the page: ' + page.foreign.join('\n'));
+  const errors = await page.pageErrors();
+  assert(errors.length === 0, 'errors on the page: ' + errors.join('\n'));
+  const origin = new URL(url).origin;
+  const foreign = (await page.addresses()).filter((a) => !a.startsWith(origin) && !a.startsWith('data:'));
+  assert(foreign.length === 0, 'requests beyond the page: ' + foreign.join('\n'));
+  await page.close();
 });

@@ -1,9 +1,10 @@
 // Time stands still while the page is hidden: a countdown keeps its time
-// through a hidden spell and goes on from where it was. Headless Chromium
-// never hides a page itself, so the page is told it is hidden as a browser
-// tells it: document.hidden and a visibilitychange event.
+// through a hidden spell and goes on from where it was, in the engine the
+// test is given. A headless browser never hides a page itself, so the page
+// is told it is hidden as a browser tells it: document.hidden and a
+// visibilitychange event.
 
-import { assert, openPage, run, startGame, text, toFirstQuestion } from './support.mjs';
+import { assert, runIn, startGame, text, toFirstQuestion } from './support.mjs';
 
 const setHidden = (page, hidden) => page.evaluate((hide) => {
   Object.defineProperty(document, 'hidden', { configurable: true, get: () => hide });
@@ -13,8 +14,8 @@ const setHidden = (page, hidden) => page.evaluate((hide) => {
   document.dispatchEvent(new Event('visibilitychange'));
 }, hidden);
 
-await run(async ({ browser, url }) => {
-  const page = await openPage(browser, url + '?mute');
+await runIn(async ({ engine, url }) => {
+  const page = await engine.open(url + '?mute');
   await startGame(page);
   await toFirstQuestion(page, ['ana']);
   await page.waitForTimeout(1500);
@@ -31,5 +32,7 @@ await run(async ({ browser, url }) => {
   assert(after < before && after >= before - 1.5,
          `after 1 s shown again the countdown should be about ${before - 1}, not ${after}`);
   assert(before > 17 && before < 19.5, 'the countdown had run 1.5 s before the hiding: ' + before);
-  assert(page.errors.length === 0, 'errors on the page: ' + page.errors.join('\n'));
+  const errors = await page.pageErrors();
+  assert(errors.length === 0, 'errors on the page: ' + errors.join('\n'));
+  await page.close();
 });
