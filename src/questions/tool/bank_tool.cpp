@@ -325,7 +325,8 @@ std::optional<std::vector<SourceQuestion>> ofTopics(const SourceBank& bank,
 }
 
 int build(const std::string& path, const std::string& directory,
-          const std::vector<std::string>& topics, std::ostream& out, std::ostream& err) {
+          const std::vector<std::string>& topics, std::ostream& out, std::ostream& err,
+          std::vector<std::string>& written) {
     const auto bank = readSource(path, err);
     if (!bank) {
         return 1;
@@ -378,6 +379,7 @@ int build(const std::string& path, const std::string& directory,
         err << failure << "\n";
         return 1;
     }
+    written = bankFiles(directory, others);
     out << shownUtf8(directory) << ": "
         << fill(trn("%1$s question written", "%1$s questions written", chosen->size()),
                 chosen->size())
@@ -451,6 +453,13 @@ int dump(const std::string& directory, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> written;
+    return runBankTool(arguments, out, err, written);
+}
+
+int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                std::vector<std::string>& written) {
+    written.clear();
     if (arguments.empty()) {
         return usageError(err, tr("no command given"));
     }
@@ -477,8 +486,9 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
         return usageError(err, tr("--topic belongs to build"));
     }
     if (command == "build") {
-        return operands.size() == 2 ? build(operands[0], operands[1], parsed->topics, out, err)
-                                    : usageError(err, tr("build needs SOURCE and DIR"));
+        return operands.size() == 2
+                   ? build(operands[0], operands[1], parsed->topics, out, err, written)
+                   : usageError(err, tr("build needs SOURCE and DIR"));
     }
     if (operands.size() != 1) {
         return usageError(err, command == "check"    ? tr("check needs SOURCE or DIR")

@@ -48,6 +48,11 @@ using WriteFault = std::function<int(WriteStep)>;
 std::string writeBank(const std::string& directory, const std::vector<BankQuestion>& questions,
                       const OtherForms& others = {}, const WriteFault& fault = {});
 
+// The files writeBank leaves as the bank in the directory, as paths, in the
+// order a reader wants them: NUMMAX, PREGUNTA and, when there are other
+// forms, OTRAS. What a caller copies or serves of a bank it had written.
+std::vector<std::string> bankFiles(const std::string& directory, const OtherForms& others);
+
 // What was found of a build cut short in the directory and done about it.
 struct Recovery {
     std::string done;     // empty when there was nothing to do
