@@ -735,7 +735,13 @@
     chooser.value = '';
     typing.focus({ preventScroll: true });
     if (files.length === 0) return;
-    const { bank, problems, warnings } = await readChosen(files);
+    let chosen;
+    try {
+      chosen = await readChosen(files);
+    } catch (error) {  // a file that cannot be read, or no memory for it
+      chosen = { problems: [String(error)] };
+    }
+    const { bank, problems, warnings } = chosen;
     if (problems) {
       say(problems);
       return;
