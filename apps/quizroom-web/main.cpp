@@ -222,6 +222,7 @@ extern "C" {
 // this emscripten reads the file's size through a stat of another layout,
 // gets a wrong size and runs past the catalogue's end; this one, linked
 // ahead of it, asks the plain fstat.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the C library's own name, on purpose
 const unsigned char* __map_file(const char* pathname, std::size_t* size) {
     const int fd = ::open(pathname, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
