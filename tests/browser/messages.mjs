@@ -5,7 +5,9 @@
 // for an English one or with ?lang=en.
 
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, mkdirSync, mkdtempSync, truncateSync, writeFileSync } from 'node:fs';
+import {
+  copyFileSync, mkdirSync, mkdtempSync, readFileSync, truncateSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import {
@@ -18,6 +20,7 @@ const work = mkdtempSync(join(tmpdir(), 'quizroom-messages-'));
 const good = join(work, 'good');
 execFileSync(process.execPath, [tool, 'build', join(fixtures, 'bank15.txt'), good], { stdio: 'pipe' });
 const goodFiles = ['NUMMAX', 'PREGUNTA'].map((name) => join(good, name));
+const count = Number(readFileSync(goodFiles[0], 'utf8').trim());
 
 const broken = join(work, 'rota.csv');
 writeFileSync(broken, 'PREGUNTA;RESPUESTA\n"¿CUAL ES EL RIO MAS LARGO?";TAJO\n¿QUE "PAIS" ES?;ITALIA\n');
@@ -86,7 +89,7 @@ await run(async ({ browser, url }) => {
     await toDiskError(page, shortBank);
     said = await told(page);
     const record = expected.short.exec(said);
-    assert(record && Number(record[1]) > 5 && Number(record[1]) <= 15,
+    assert(record && Number(record[1]) > 5 && Number(record[1]) <= count,
            `${where}: the words under the disk error: ${said}`);
     const error = await cell(page, 10, 30);
     assert(error.fg === 0 && error.bg === 7, 'the screen as it was: ' + JSON.stringify(error));
