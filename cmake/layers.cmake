@@ -44,7 +44,7 @@ set(QUIZROOM_LAYERS
     "flow: presentation setup questions play results input layout game core screen sound"
     # The programs.
     "apps/quizroom: flow questions questions/platform game screen/platform sound/platform"
-    "apps/quizroom-web: flow questions questions/platform questions/tool game screen screen/charset screen/web sound sound/web"
+    "apps/quizroom-web: flow questions questions/format questions/platform questions/tool game core screen screen/charset screen/web sound sound/web"
     # The bank tool's commands, over nothing of the game but the pure layers.
     "questions/tool: questions/format play/judging"
     "tools/quizroom-bank: questions/tool"

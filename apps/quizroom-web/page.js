@@ -357,14 +357,80 @@
     }
   }
 
-  // ---- The game: one module instance per game started.
+  // ---- The game: the module compiled once, one instance per game started,
+  // and never two at once: the old game is let go before the next begins.
+
+  // The module's WebAssembly and its data files (the bundled bank and the
+  // message catalogues), each gzip-compressed: inside quizroom.html, beside
+  // the page in the site.
+  async function packed(id, file) {
+    const inline = document.getElementById(id);
+    let bytes;
+    if (inline) {
+      const text = atob(inline.textContent.replace(/\s+/g, ''));
+      bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+    } else {
+      const response = await fetch(file);
+      if (!response.ok) throw new Error(`${file}: ${response.status} ${response.statusText}`);
+      bytes = new Uint8Array(await response.arrayBuffer());
+    }
+    // A server that sent it with Content-Encoding has undone the gzip already.
+    if (bytes[0] !== 0x1f || bytes[1] !== 0x8b) return bytes;
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return new Uint8Array(await new Response(stream).arrayBuffer());
+  }
+
+  // The data files one after another, each as its path, a line feed, its
+  // size in bytes, a line feed and its bytes.
+  function unpack(bytes) {
+    const files = [];
+    const decoder = new TextDecoder();
+    let at = 0;
+    const line = () => {
+      const end = bytes.indexOf(10, at);
+      if (end < 0) throw new Error('the data files are cut short');
+      const text = decoder.decode(bytes.subarray(at, end));
+      at = end + 1;
+      return text;
+    };
+    while (at < bytes.length) {
+      const path = line();
+      const size = Number(line());
+      if (!/^[a-z]+(\/[A-Za-z0-9_.]+)+$/.test(path) || !(size <= bytes.length - at)) {
+        throw new Error('the data files are damaged');
+      }
+      files.push([path, bytes.subarray(at, at + size)]);
+      at += size;
+    }
+    return files;
+  }
+
+  const loaded = (typeof createQuizroom === 'function')
+    ? Promise.all([
+      packed('quizroom-wasm', 'quizroom.wasm.gz').then((bytes) => WebAssembly.compile(bytes)),
+      packed('quizroom-data', 'quizroom-data.gz').then(unpack),
+    ])
+    : Promise.reject(new Error('the game module is missing'));
+
+  // The language of the module's messages, as its LANG: ?lang=es|en, else
+  // Spanish when any of the browser's languages is.
+  function moduleLocale() {
+    const asked = params.get('lang');
+    const languages = navigator.languages || [navigator.language || ''];
+    const spanish = asked === 'es' || (asked !== 'en' && languages.some((l) => /^es\b/i.test(l)));
+    return spanish ? 'es_ES.UTF-8' : 'en_US.UTF-8';
+  }
 
   let started = false;
-  let current = null;  // { module, binding, dataPrefix, files }
+  let current = null;  // the instance playing: { module, binding, dataPrefix, files }
+  let games = 0;  // games started: a start overtaken by the next one is dropped
   let readyResolve;
   const ready = new Promise((resolve) => { readyResolve = resolve; });
-  const compiled = (typeof createQuizroom === 'function')
-    ? null : Promise.reject(new Error('the game module is missing'));
+  // Instances made and those still alive, for tests of the page's memory.
+  const instances = { made: 0, live: 0 };
+  const gone = window.FinalizationRegistry
+    ? new FinalizationRegistry(() => { instances.live--; }) : null;
 
   function bindingFor(instance) {
     const binding = {
@@ -411,14 +477,22 @@
       },
       sampleRate: () => (audio ? audio.context.sampleRate : 48000),
       attachSound(sound) {
+        if (binding.retired) return;
         instance.sound = sound;
-        if (audio && sound) audio.source = { module: instance.module, binding, sound, buffer: 0 };
+        if (audio) audio.source = sound ? { module: instance.module, binding, sound, buffer: 0 } : null;
       },
       attachFiles(files) { instance.files = files; },
-      gameOver() {
-        // The farewell stays up; a key starts a new game.
+      // What is wrong with the bank's files at the disk error, in words;
+      // empty once they read.
+      diskTrouble(words) {
         if (binding.retired) return;
-        started = false;
+        if (words) say([words], 'disk');
+        else if (saying === 'disk') say([]);
+      },
+      gameOver() {
+        // The farewell's last key ends it: the same key starts the next game.
+        if (binding.retired) return;
+        startGame(lastBank);
       },
       parseSheet,
       takeSheet(out, length) {
@@ -429,23 +503,39 @@
     return binding;
   }
 
-  function newInstance() {
-    const instance = { module: null, files: 0, dataPrefix: null };
+  // A fresh instance of the compiled module, the bundled bank and the
+  // catalogues in its files and its LANG set, before main.
+  async function newInstance() {
+    const [wasm, files] = await loaded;
+    const instance = { module: null, files: 0, dataPrefix: null, sound: 0 };
     instance.binding = bindingFor(instance);
-    const options = {
+    const module = await createQuizroom({
       quizroomPage: instance.binding,
       print: () => {},
       printErr: (text) => console.warn(text),
-    };
-    return createQuizroom(options).then((module) => {
-      instance.module = module;
-      if (!glyphs) glyphs = new Uint32Array(256);
-      for (let code = 0; code < 256; code++) glyphs[code] = module._quizroom_glyph(code);
-      return instance;
+      instantiateWasm(imports, receive) {
+        WebAssembly.instantiate(wasm, imports).then((made) => receive(made, wasm),
+                                                    (error) => say([String(error)]));
+        return {};
+      },
+      preRun: [(m) => {
+        m.ENV.LANG = moduleLocale();
+        for (const [path, bytes] of files) {
+          m.FS.mkdirTree('/' + path.slice(0, path.lastIndexOf('/')));
+          m.FS.writeFile('/' + path, bytes);
+        }
+      }],
     });
+    instance.module = module;
+    instances.made++;
+    instances.live++;
+    if (gone) gone.register(module, null);
+    if (!glyphs) {
+      glyphs = new Uint32Array(256);
+      for (let code = 0; code < 256; code++) glyphs[code] = module._quizroom_glyph(code);
+    }
+    return instance;
   }
-
-  let nextInstance = newInstance();
 
   function argumentsFor(instance) {
     const list = [];
@@ -455,6 +545,16 @@
     return list;
   }
 
+  // Lets the game playing go: it never runs again, and nothing of the
+  // page holds it, so its memory can be taken back.
+  function retire() {
+    const old = current;
+    current = null;
+    if (old && old.binding) old.binding.retired = true;
+    if (audio) audio.source = null;
+    wake(BY_TIME);
+  }
+
   // Starts a game in a fresh instance, with the bank files given (name to
   // bytes) or the bundled bank.
   let lastBank = null;
@@ -462,14 +562,11 @@
     started = true;
     lastBank = bank;
     openAudio();
-    const old = current;
-    if (old && old.binding) old.binding.retired = true;
-    wake(BY_TIME);
+    retire();
     keys.length = 0;
-    const coming = nextInstance;
-    nextInstance = null;
-    current = { pending: true };
-    return coming.then((instance) => {
+    const game = ++games;
+    return newInstance().then((instance) => {
+      if (game !== games) return;  // another game was asked for meanwhile
       if (bank) {
         instance.module.FS.mkdir('/opened');
         for (const [name, bytes] of bank) instance.module.FS.writeFile('/opened/' + name, bytes);
@@ -477,8 +574,7 @@
       }
       current = instance;
       instance.module.callMain(argumentsFor(instance));
-      nextInstance = newInstance();
-    });
+    }, (error) => say([String(error)]));
   }
 
   function start() {
@@ -537,10 +633,9 @@
         const problem = result.errors.find((e) => e.type === 'Quotes') ||
           (strayQuote(raw, separator) ? { code: 'InvalidQuotes' } : null);
         if (problem) {
-          const message = problem.code === 'MissingQuotes'
-            ? 'has a quote that is never closed: close the quoted field with "'
-            : 'has a quote inside a field: put the whole field in quotes and write each quote in it twice ("")';
-          out += `P ${rowNumber}${counted(message)}\n`;
+          // The module words it, in the page's language.
+          const kind = problem.code === 'MissingQuotes' ? 'unclosed' : 'stray';
+          out += `P ${rowNumber}${counted(kind)}\n`;
           return;
         }
         const fields = result.data.map((field) => field.replace(/^ +| +$/g, ''));
@@ -552,15 +647,20 @@
     return encoder.encode(out).length;
   }
 
-  function say(lines) {
+  // What the page says under the screen; what is the kind of the lines
+  // shown ('disk' for the disk error's words), so that each is cleared by
+  // what it is about.
+  let saying = null;
+  function say(lines, what = 'bank') {
     messages.textContent = lines.join('\n');
     messages.hidden = lines.length === 0;
+    saying = lines.length === 0 ? null : what;
   }
 
-  // The tool's "name:12: message" as "name, line 12: message".
-  function plainMessage(line) {
-    return line.replace(/^([^:]+):([0-9]+): /, '$1, line $2: ');
-  }
+  const CHOOSE = {
+    es: 'Elija NUMMAX y PREGUNTA juntos (y OTRAS si lo hay), o una sola fuente .txt, .csv, .tsv, .ods o .xlsx.',
+    en: 'Choose NUMMAX and PREGUNTA together (and OTRAS if there is one), or one source .txt, .csv, .tsv, .ods or .xlsx.',
+  };
 
   async function readChosen(files) {
     const read = await Promise.all(files.map(async (file) =>
@@ -576,7 +676,7 @@
     if (read.length === 1 && (/\.(txt|csv|tsv|ods|xlsx)$/i.test(read[0][0]) || office(read[0][1]))) {
       return buildFromSource(read[0][0], read[0][1]);
     }
-    return { problems: ['Elija NUMMAX y PREGUNTA juntos, o una sola fuente .txt, .csv, .tsv, .ods o .xlsx.'] };
+    return { problems: [CHOOSE[moduleLocale().startsWith('es') ? 'es' : 'en']] };
   }
 
   // A workbook (.ods, .xlsx: a zip) unzipped into the module's files at
@@ -671,33 +771,49 @@
     }
   }
 
-  // Builds a bank from a source with the bank tool, in an instance that is
-  // not playing.
+  // Builds a bank from a source with the bank tool, in the instance that is
+  // playing (its game stands still meanwhile) or, before any game, in one
+  // made for it: never a second instance beside a game. Hands back every
+  // file the tool says it wrote.
+  let builds = 0;
   async function buildFromSource(name, bytes) {
-    const instance = await (nextInstance || newInstance());
+    const instance = current && current.module ? current : await newInstance();
     const m = instance.module;
     await unpackWorkbook(m.FS, bytes);
-    const safeName = name.replace(/[\/]/g, '_');
-    m.FS.writeFile(safeName, bytes);
-    try { m.FS.mkdir('/built'); } catch (e) { /* already there */ }
+    // In a directory of its own, under its own name, so that the tool's
+    // messages name the file as the player knows it.
+    const place = `/opening-${++builds}`;
+    const safeName = name.replace(/[\/\0]/g, '_');
+    m.FS.mkdir(place);
+    m.FS.writeFile(`${place}/${safeName}`, bytes);
     const argument = (text) => {
       const size = m.lengthBytesUTF8(text) + 1;
       const at = m._malloc(size);
       m.stringToUTF8(text, at, size);
       return at;
     };
+    m.FS.chdir(place);
     const source = argument(safeName);
-    const directory = argument('/built');
+    const directory = argument('built');
     const resultAt = m._quizroom_build_bank(source, directory);
+    m.FS.chdir('/');
     const result = m.UTF8ToString(resultAt);
     [source, directory, resultAt].forEach((at) => m._free(at));
     const [status, ...lines] = result.split('\n');
-    const told = lines.filter((l) => l !== '').map(plainMessage);
-    if (status !== '0') return { problems: told.length ? told : [name + ': no bank built'] };
-    return {
-      bank: [['NUMMAX', m.FS.readFile('/built/NUMMAX')], ['PREGUNTA', m.FS.readFile('/built/PREGUNTA')]],
-      warnings: told,
-    };
+    const told = lines.filter((l) => l.startsWith('M ')).map((l) => l.slice(2));
+    const written = lines.filter((l) => l.startsWith('F ')).map((l) => l.slice(2));
+    let bank = null;
+    if (status === '0') {
+      bank = written.map((path) => [path.slice(path.lastIndexOf('/') + 1),
+                                    m.FS.readFile(`${place}/${path}`)]);
+    }
+    // Nothing of the opening stays in the game's memory.
+    for (const file of [safeName, ...written]) {
+      try { m.FS.unlink(`${place}/${file}`); } catch (e) { /* not there */ }
+    }
+    try { m.FS.rmdir(`${place}/built`); m.FS.rmdir(place); } catch (e) { /* kept: harmless */ }
+    if (!bank) return { problems: told.length ? told : [name + ': no bank built'] };
+    return { bank, warnings: told };
   }
 
   chooser.addEventListener('change', async () => {
@@ -705,7 +821,13 @@
     chooser.value = '';
     typing.focus({ preventScroll: true });
     if (files.length === 0) return;
-    const { bank, problems, warnings } = await readChosen(files);
+    let chosen;
+    try {
+      chosen = await readChosen(files);
+    } catch (error) {  // a file that cannot be read, or no memory for it
+      chosen = { problems: [String(error)] };
+    }
+    const { bank, problems, warnings } = chosen;
     if (problems) {
       say(problems);
       return;
@@ -713,10 +835,14 @@
     say(warnings || []);
     const instance = current;
     // At the disk error the game waits to read its files again: the new
-    // ones are what it reads.
+    // ones are what it reads, the old OTRAS gone unless one came with them.
     if (instance && instance.module && instance.dataPrefix && instance.files &&
         instance.module._quizroom_reading_failed(instance.files)) {
-      for (const [name, bytes] of bank) instance.module.FS.writeFile(instance.dataPrefix + name, bytes);
+      const FS = instance.module.FS;
+      for (const [name, bytes] of bank) FS.writeFile(instance.dataPrefix + name, bytes);
+      if (!bank.some(([name]) => name === 'OTRAS')) {
+        try { FS.unlink(instance.dataPrefix + 'OTRAS'); } catch (e) { /* none */ }
+      }
       return;
     }
     startGame(bank);
@@ -749,11 +875,12 @@
       };
     },
     cursor: () => ({ ...cursor }),
+    instances: () => ({ ...instances }),
   };
 
   noticeScreen();
   layOut();
   performance.mark('quizroom-notice');  // the start notice is on the screen
   window.addEventListener('resize', layOut);
-  if (compiled) compiled.catch((error) => say([String(error)]));
+  loaded.catch((error) => say([String(error)]));
 })();

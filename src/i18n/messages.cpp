@@ -100,17 +100,20 @@ std::string catalogueDirectory(const std::string& executablePath) {
 }
 
 void startMessages(const std::string& executablePath) {
-    std::setlocale(LC_ALL, "");
-#ifdef QUIZROOM_GETTEXT
     // The program as the system knows it, since argv[0] may be a bare name
     // found on the PATH.
     std::error_code error;
     const std::filesystem::path running = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::string program = error ? executablePath : running.string();
-    bindtextdomain(kTextDomain, catalogueDirectory(program).c_str());
+    startMessagesIn(catalogueDirectory(error ? executablePath : running.string()));
+}
+
+void startMessagesIn(const std::string& catalogues) {
+    std::setlocale(LC_ALL, "");
+#ifdef QUIZROOM_GETTEXT
+    bindtextdomain(kTextDomain, catalogues.c_str());
     textdomain(kTextDomain);
 #else
-    (void)executablePath;
+    (void)catalogues;
 #endif
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The programs' own messages (help, command-line errors, notes, the bank
-// tool's reports) in the user's language, through GNU gettext; where the
-// system has no libintl (the browser build) the English source text. The
-// game's screens are not messages: they are always Spanish.
+// tool's reports) in the user's language, through GNU gettext (in the page,
+// the C library's own gettext over the same compiled catalogue); where the
+// system has no libintl, the English source text. The game's screens are
+// not messages: they are always Spanish.
 //
 //   std::fputs(tr("needs a terminal\n"), stderr);
 //   fill(tr("%1$s: line %2$s: %3$s"), path, line, problem);
@@ -20,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#if !defined(__EMSCRIPTEN__) && __has_include(<libintl.h>)
+#if __has_include(<libintl.h>)
 #include <libintl.h>
 #define QUIZROOM_GETTEXT 1
 #endif
@@ -107,5 +108,8 @@ std::string catalogueDirectory(const std::string& executablePath);
 // locale from the environment and the catalogue's directory, found from the
 // running program (executablePath, argv[0], where the system does not say).
 void startMessages(const std::string& executablePath);
+// The same with the catalogues' directory given: where a program knows it
+// (the page puts them in its own file system). Calling it again is harmless.
+void startMessagesIn(const std::string& catalogues);
 
 }  // namespace qr

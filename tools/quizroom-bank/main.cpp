@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     // read, in the terminal's own set.
     std::ostream& source = ::isatty(STDOUT_FILENO) == 1 ? out : std::cout;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    const int status = qr::runBankTool(arguments, out, err, source);
+    const int status = qr::runBankTool(arguments, out, err, {&source, nullptr});
     out.flush();
     return status;
 }

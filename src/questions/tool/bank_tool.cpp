@@ -441,8 +441,10 @@ std::optional<std::vector<SourceQuestion>> ofTopics(const SourceBank& bank,
     return chosen;
 }
 
-// build SOURCE DIR, with the topics and the sheet the command line chose.
-int build(const Arguments& line, const LockWait& wait, std::ostream& out, std::ostream& err) {
+// build SOURCE DIR, with the topics and the sheet the command line chose;
+// written, when given, takes the files of the bank it wrote.
+int build(const Arguments& line, const LockWait& wait, std::ostream& out, std::ostream& err,
+          std::vector<std::string>* written) {
     const std::string& path = line.operands[0];
     const std::string& directory = line.operands[1];
     const std::vector<std::string>& topics = line.topics;
@@ -497,6 +499,9 @@ int build(const Arguments& line, const LockWait& wait, std::ostream& out, std::o
         !failure.empty()) {
         err << failure << "\n";
         return 1;
+    }
+    if (written != nullptr) {
+        *written = bankFiles(directory, others);
     }
     out << shownUtf8(directory) << ": "
         << fill(trn("%1$s question written", "%1$s questions written", chosen->size()),
@@ -598,11 +603,15 @@ std::string commandLineFault(const std::string& command, const Arguments& parsed
 }  // namespace
 
 int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    return runBankTool(arguments, out, err, out);
+    return runBankTool(arguments, out, err, BankToolSinks{});
 }
 
 int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-                std::ostream& source) {
+                const BankToolSinks& sinks) {
+    std::ostream& source = sinks.source != nullptr ? *sinks.source : out;
+    if (sinks.written != nullptr) {
+        sinks.written->clear();
+    }
     if (arguments.empty()) {
         return usageError(err, tr("no command given"));
     }
@@ -624,7 +633,7 @@ int runBankTool(const std::vector<std::string>& arguments, std::ostream& out, st
     wait.limit = std::chrono::seconds(parsed->wait.value_or(LockWait::kDefault.count()));
     wait.tell = [&err](const std::string& notice) { err << notice << "\n" << std::flush; };
     if (command == "build") {
-        return operands.size() == 2 ? build(*parsed, wait, out, err)
+        return operands.size() == 2 ? build(*parsed, wait, out, err, sinks.written)
                                     : usageError(err, tr("build needs SOURCE and DIR"));
     }
     if (operands.size() != 1) {

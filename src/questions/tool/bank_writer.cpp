@@ -640,4 +640,13 @@ Recovery recoverBank(const std::string& directory, const LockWait& wait) {
     }
 }
 
+std::vector<std::string> bankFiles(const std::string& directory, const OtherForms& others) {
+    const fs::path dir(directory);
+    std::vector<std::string> files = {(dir / "NUMMAX").string(), (dir / "PREGUNTA").string()};
+    if (!others.empty()) {
+        files.push_back((dir / "OTRAS").string());
+    }
+    return files;
+}
+
 }  // namespace qr

@@ -69,6 +69,11 @@ std::string writeBank(const std::string& directory, const std::vector<BankQuesti
                       const OtherForms& others = {}, const WriteFault& fault = {},
                       const LockWait& wait = {});
 
+// The files writeBank leaves as the bank in the directory, as paths, in the
+// order a reader wants them: NUMMAX, PREGUNTA and, when there are other
+// forms, OTRAS. What a caller copies or serves of a bank it had written.
+std::vector<std::string> bankFiles(const std::string& directory, const OtherForms& others);
+
 // What was found of a build cut short in the directory and done about it.
 struct Recovery {
     std::string done;     // empty when there was nothing to do

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "i18n/messages.h"
 #include "questions/format/spreadsheet.h"
 
 namespace qr {
@@ -15,8 +16,8 @@ namespace {
 
 // Parses the text with the separator and keeps the result in the page;
 // returns its length in bytes. The result is, for each row, "R row count"
-// and for each field " length:bytes"; for each problem "P row length:text";
-// every item ends with a line feed.
+// and for each field " length:bytes"; for each problem "P row length:kind",
+// the kind "unclosed" or "stray"; every item ends with a line feed.
 EM_JS(int, pageParseSheet, (const char* text, int length, int separator), {
     return Module.quizroomPage.parseSheet(UTF8ToString(text, length),
                                           String.fromCharCode(separator));
@@ -58,6 +59,15 @@ class Reader {
     std::size_t at_ = 0;
 };
 
+// What the bank tool says of a row it cannot read, in the words libcsv's
+// reader uses, so that both builds speak alike.
+std::string problemOf(const std::string& kind) {
+    return kind == "unclosed"
+               ? tr("has a quote that is never closed: close the quoted field with \"")
+               : tr("has a quote inside a field: put the whole field in quotes and write "
+                    "each quote in it twice (\"\")");
+}
+
 }  // namespace
 
 // csvSeparator is the tool's own (separator.cpp), apart from libcsv.
@@ -82,7 +92,7 @@ Sheet readSheet(std::string_view text, char separator) {
             sheet.rows.push_back(std::move(row));
         } else if (kind == 'P') {
             const long line = reader.number();
-            sheet.problems.emplace_back(line, reader.counted());
+            sheet.problems.emplace_back(line, problemOf(reader.counted()));
         }
         reader.endItem();
     }
