@@ -55,14 +55,14 @@ async function toDiskError(page, files) {
 
 const CASES = {
   es: {
-    stray: /^rota\.csv, línea 3: tiene unas comillas dentro de un campo: ponga todo el campo entre comillas/,
-    latin: /^latin\.txt: leído como Windows-1252; guárdelo como UTF-8 para no ver este aviso$/m,
+    stray: /^rota\.csv: fila 3: tiene unas comillas dentro de un campo: ponga todo el campo entre comillas/,
+    latin: /^latin\.txt: nota: leído como Windows-1252, como guardan el CSV las hojas de cálculo en Windows; si alguna letra sale mal, guarde el fichero como UTF-8$/m,
     short: /^PREGUNTA: no se puede leer el registro (\d+): el fichero solo tiene 5 registros completos$/,
     noCount: /^NUMMAX: no contiene una cantidad \(cifras y un salto de línea\)$/,
   },
   en: {
-    stray: /^rota\.csv, line 3: has a quote inside a field: put the whole field in quotes/,
-    latin: /^latin\.txt: read as Windows-1252; save as UTF-8 to silence this note$/m,
+    stray: /^rota\.csv: row 3: has a quote inside a field: put the whole field in quotes/,
+    latin: /^latin\.txt: note: read as Windows-1252, as spreadsheets save CSV on Windows; if a letter comes out wrong, save the file as UTF-8$/m,
     short: /^PREGUNTA: record (\d+) cannot be read: the file holds only 5 whole records$/,
     noCount: /^NUMMAX: holds no count \(digits and a line end\)$/,
   },
