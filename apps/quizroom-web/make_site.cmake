@@ -1,4 +1,4 @@
-# cmake -DSOURCE= -DPAPAPARSE= -DMODULE= -DDATA= -DSITE= -DGZIP= -DBASE64= -P make_site.cmake
+# cmake -DSOURCE= -DPAPAPARSE= -DMODULE= -DDATA= -DSITE= -DCOMPRESS= -DBASE64= -P make_site.cmake
 # site/index.html loads its scripts beside it, and the page fetches the
 # compressed module and data files; site/quizroom.html holds them all, the
 # compressed files as base64 in script elements that do not run.
@@ -9,7 +9,7 @@ file(COPY_FILE ${PAPAPARSE} ${SITE}/papaparse.min.js)
 file(COPY_FILE ${SOURCE}/page.js ${SITE}/page.js)
 file(COPY_FILE ${MODULE}.js ${SITE}/quizroom.js)
 file(COPY_FILE ${DATA} ${SITE}/quizroom-data.gz)
-execute_process(COMMAND ${GZIP} -9 -n -c ${MODULE}.wasm OUTPUT_FILE ${SITE}/quizroom.wasm.gz
+execute_process(COMMAND ${COMPRESS} ${MODULE}.wasm OUTPUT_FILE ${SITE}/quizroom.wasm.gz
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${MODULE}.wasm could not be compressed")

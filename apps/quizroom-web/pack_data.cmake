@@ -1,4 +1,4 @@
-# cmake -DBANK= -DDATA= -DGZIP= -DOUT= -P pack_data.cmake
+# cmake -DBANK= -DDATA= -DCOMPRESS= -DOUT= -P pack_data.cmake
 # The page's data files in one, OUT.gz: for each file its path in the
 # module's file system (bank/NAME, locale/...), a line feed, its size in
 # bytes, a line feed and its bytes. The bank is every file the bank tool
@@ -37,8 +37,9 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "the data files could not be joined")
 endif()
 file(REMOVE_RECURSE ${OUT}.d)
-# -n: no name nor time inside, so the same files give the same bytes.
-execute_process(COMMAND ${GZIP} -9 -n -f ${OUT} RESULT_VARIABLE status)
+# Neither a name nor a time inside, so the same files give the same bytes.
+execute_process(COMMAND ${COMPRESS} ${OUT} OUTPUT_FILE ${OUT}.gz RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${OUT} could not be compressed")
 endif()
+file(REMOVE ${OUT})
