@@ -1,12 +1,13 @@
 // Other right answers score in full from each source the page builds with
 // the bank tool: a .txt, a .csv with OTRA columns and a .tsv. TCHAIKOVSKY
-// for CHAIKOVSKI and IRUÑA for PAMPLONA, each typed as a player would.
+// for CHAIKOVSKI and IRUÑA for PAMPLONA, each typed as a player would, in
+// the engine the test is given.
 
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import {
-  assert, fixtures, openBank, openPage, passTitle, run, setUp, shows, startGame,
+  assert, chooseFiles as openBank, fixtures, passTitle, runIn, setUp, shows, startGame,
 } from './support.mjs';
 import { asSheet, playTurn, readBank, scoredInFull } from './turns.mjs';
 
@@ -36,14 +37,19 @@ export async function bothOtherForms(page, where) {
   assert(asked.has('CHAIKOVSKI') && asked.has('PAMPLONA'), where + ': both answers asked');
 }
 
-await run(async ({ browser, url }) => {
-  const page = await openPage(browser, url + '?mute');
+await runIn(async ({ engine, url }) => {
+  const page = await engine.open(url + '?mute');
   await startGame(page);
   for (const file of [source, csv, tsv]) {
     await openBank(page, file);
     await bothOtherForms(page, file);
-    assert(await page.isHidden('#messages'), 'no message for a good source: ' +
-           await page.textContent('#messages'));
+    const said = await page.evaluate(() => {
+      const messages = document.getElementById('messages');
+      return messages.hidden ? '' : messages.textContent;
+    });
+    assert(said === '', 'no message for a good source: ' + said);
   }
-  assert(page.errors.length === 0, 'errors on the page: ' + page.errors.join('\n'));
+  const errors = await page.pageErrors();
+  assert(errors.length === 0, 'errors on the page: ' + errors.join('\n'));
+  await page.close();
 });
