@@ -174,8 +174,9 @@ std::size_t moveBytes(int row, int column) {
     return 4 + std::to_string(row).size() + std::to_string(column).size();
 }
 
-// Bytes per ticker step if only the changed cells were sent, with one move
-// to the first of them; the mean over the ticker's cycle.
+// The least bytes a ticker step can take on an xterm: to the row's start
+// (CR), delete one character there (ESC [ P), move to the window's last cell
+// (ESC [ 78 G) and write the one new character; the mean over the cycle.
 double leastTickerBytes() {
     const auto& texts = qr::storedTexts();
     std::string notice;
@@ -186,27 +187,16 @@ double leastTickerBytes() {
     double total = 0;
     const std::size_t period = notice.size();
     for (std::size_t p = 0; p < period; ++p) {
-        std::size_t bytes = 0;
-        int first = 0;
-        for (std::size_t i = 0; i < 78; ++i) {
-            if (doubled[p + i] != doubled[p + 1 + i]) {
-                bytes += qr::cp437ToUtf8(std::string(1, doubled[p + 1 + i])).size();
-                if (first == 0)
-                    first = static_cast<int>(i) + 1;
-            }
-        }
-        if (first > 0) {
-            bytes += moveBytes(23, first);
-        }
-        total += static_cast<double>(bytes);
+        total += static_cast<double>(1 + 3 + 5 +
+                                     qr::cp437ToUtf8(std::string(1, doubled[p + 78])).size());
     }
     return total / static_cast<double>(period);
 }
 
-// Bytes per countdown update if only the changed characters were sent: a
-// move to the first, the characters up to the last, and the move back to
-// the answer field (empty, at row 21, column 30); the mean over the tenths
-// of a timed answer.
+// The least bytes a countdown update can take: save the cursor (ESC 7),
+// move to the first changed character, the characters up to the last
+// changed, and restore the cursor (ESC 8); the mean over the tenths of a
+// timed answer.
 double leastCountdownBytes(int limit) {
     double total = 0;
     int updates = 0;
@@ -223,8 +213,7 @@ double leastCountdownBytes(int limit) {
                 last = i;
             }
         }
-        total +=
-            static_cast<double>(moveBytes(10, 55 + first) + (last - first + 1) + moveBytes(21, 30));
+        total += static_cast<double>(2 + moveBytes(10, 55 + first) + (last - first + 1) + 2);
         ++updates;
         std::memcpy(shown, next, sizeof shown);
     }
@@ -471,7 +460,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     const double leastUpdate = leastCountdownBytes(20);
     const double perUpdate = mean(updates);
-    std::printf("  %-46s %.1f bytes over %zu updates; least %.1f: %.2f times (goal <= 1.5)\n",
+    std::printf("  %-46s %.1f bytes over %zu updates; least %.1f: %.2f times (goal <= 1.2)\n",
                 "bytes per countdown update", perUpdate, updates.size(), leastUpdate,
                 perUpdate / leastUpdate);
     const double least = leastTickerBytes();

@@ -437,6 +437,19 @@ TEST(TerminalWriterTest, DeletesErasesAndRestoresOnlyWithTheSequences) {
         writer.put(U'B', yellow, 80);
         EXPECT_EQ(writer.take(), "B") << "the same pen after the restore stays known";
     }
+    // A pen changed meanwhile: the move back, which keeps the pen known, as
+    // a restore of the attributes with the cursor would not.
+    TerminalWriter changed(fullSet());
+    changed.moveTo(20, 29);
+    changed.put(U'A', Pen{7, 0, false, false}, 80);
+    changed.take();
+    changed.keepCursor();
+    changed.moveTo(9, 54);
+    changed.put(U'9', yellow, 80);
+    changed.returnCursor();
+    changed.moveTo(20, 30);
+    changed.put(U'B', yellow, 80);
+    EXPECT_EQ(changed.take(), "\x1b[10;55H\x1b[33m9\x1b[21;31HB");
 }
 
 }  // namespace

@@ -177,8 +177,13 @@ void TerminalWriter::returnCursor() {
     if (cursorKnown_ && row_ == keptRow_ && column_ == keptColumn_) {
         return;
     }
+    // Some terminals restore the attributes with the cursor, others leave
+    // them: rc is used only where both are the same, else the pen would be
+    // lost and cost more than the move. The next update then finds the
+    // pen it draws in already set, and restores.
+    const bool samePen = keptPenKnown_ && penKnown_ && keptPen_ == pen_;
     const std::size_t saveAndRestore = strings_.saveCursor.size() + strings_.restoreCursor.size();
-    if (cursorKnown_ && movement(keptRow_, keptColumn_).size() <= saveAndRestore) {
+    if (!samePen || (cursorKnown_ && movement(keptRow_, keptColumn_).size() <= saveAndRestore)) {
         moveTo(keptRow_, keptColumn_);
         return;
     }
@@ -187,11 +192,7 @@ void TerminalWriter::returnCursor() {
     cursorKnown_ = true;
     row_ = keptRow_;
     column_ = keptColumn_;
-    // Some terminals restore the attributes and the character set with the
-    // cursor, others leave them: known only where both are the same anyway.
-    if (!keptPenKnown_ || !penKnown_ || !(keptPen_ == pen_)) {
-        penKnown_ = false;
-    }
+    // So may the character set be, outside UTF-8.
     if (encoder_.codeset() != Codeset::kUtf8) {
         encoder_.forget();
     }
