@@ -175,8 +175,9 @@ std::size_t moveBytes(int row, int column) {
 }
 
 // The least bytes a ticker step can take on an xterm: to the row's start
-// (CR), delete one character there (ESC [ P), move to the window's last cell
-// (ESC [ 78 G) and write the one new character; the mean over the cycle.
+// (CR) and delete one character there (ESC [ P); then, unless the new last
+// character is the blank that came in, move to the window's last cell
+// (ESC [ 78 G) and write it. The mean over the cycle.
 double leastTickerBytes() {
     const auto& texts = qr::storedTexts();
     std::string notice;
@@ -187,8 +188,9 @@ double leastTickerBytes() {
     double total = 0;
     const std::size_t period = notice.size();
     for (std::size_t p = 0; p < period; ++p) {
-        total += static_cast<double>(1 + 3 + 5 +
-                                     qr::cp437ToUtf8(std::string(1, doubled[p + 78])).size());
+        const char last = doubled[p + 78];
+        total += static_cast<double>(
+            1 + 3 + (last == ' ' ? 0 : 5 + qr::cp437ToUtf8(std::string(1, last)).size()));
     }
     return total / static_cast<double>(period);
 }
@@ -310,6 +312,46 @@ std::string writeBank() {
     return bank;
 }
 
+// From exec to the first byte a program writes on a pseudo-terminal of its
+// own, in seconds; the program is ended once it has written.
+double firstByteOf(const std::string& program, const std::string& bank, const char* term) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int master = -1;
+    const double started = now();
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) {
+        std::perror("forkpty");
+        std::exit(1);
+    }
+    if (child == 0) {
+        setenv("TERM", term, 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        execl(program.c_str(), program.c_str(), "--mute", "--data-prefix", bank.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    double first = -1;
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 10000) > 0) {
+        first = now() - started;
+    }
+    kill(child, SIGTERM);
+    char buffer[65536];
+    while (poll(&fd, 1, 200) > 0 && read(master, buffer, sizeof buffer) > 0) {
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    return first;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -355,6 +397,20 @@ int main(int argc, char** argv) {
     }
     std::printf("  %-46s %.1f ms to the first byte, %.1f ms to the first frame\n", "start-up",
                 1000 * firstByte, 1000 * firstFrame);
+    {
+        // Twenty starts of each, taken in turns so that both see the same
+        // machine, beside the least: a program that writes one byte.
+        std::vector<double> game;
+        std::vector<double> least;
+        for (int i = 0; i < 20; ++i) {
+            game.push_back(firstByteOf(argv[1], bank, term));
+            least.push_back(firstByteOf(QUIZROOM_ONE_BYTE, bank, term));
+        }
+        std::printf(
+            "  %-46s median %.2f ms over 20 starts; least %.2f ms: %.2f times (goal <= 2)\n",
+            "exec to the first byte", 1000 * median(game), 1000 * median(least),
+            median(game) / median(least));
+    }
 
     std::printf("\n  %-46s %8s %7s %7s %10s\n", "wait (wake-ups a second; CPU)", "wake-ups",
                 "least", "goal", "CPU");
