@@ -181,6 +181,18 @@ void settleSound(qr::SoundDevice& sound) {
     }
 }
 
+// The sound as the command line chooses it. That no card could be opened
+// is said once the game is over, however it ends, through the console
+// noCardTold points to by then.
+std::unique_ptr<qr::SoundDevice> openSound(const qr::SoundOptions& options, std::string& error,
+                                           qr::TerminalConsole*& noCardTold) {
+    return qr::openSoundOutput(options, error, [&noCardTold](const std::string& noCard) {
+        if (noCardTold != nullptr) {
+            noCardTold->setMessageAfterRestore("quizroom: " + noCard + "\n");
+        }
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,13 +235,7 @@ int main(int argc, char** argv) {
     // libraries' complaints kept off the screen.
     std::string error;
     qr::TerminalConsole* noCardTold = nullptr;  // once the console is up
-    const std::unique_ptr<qr::SoundDevice> sound =
-        qr::openSoundOutput(line->sound, error, [&noCardTold](const std::string& noCard) {
-            if (noCardTold != nullptr) {
-                // Said once the game is over, however it ends.
-                noCardTold->setMessageAfterRestore("quizroom: " + noCard + "\n");
-            }
-        });
+    const std::unique_ptr<qr::SoundDevice> sound = openSound(line->sound, error, noCardTold);
     if (!sound) {
         tell(error);
         return kUsageError;

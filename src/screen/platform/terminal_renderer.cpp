@@ -172,23 +172,74 @@ void TerminalRenderer::clearAll() {
     writer_.clear(penFor(kBlankCell));
 }
 
+// What a terminal's row holds, by screen column, and which of it is known.
+struct RowShown {
+    std::array<Cell, kScreenColumns> cells{};
+    std::array<bool, kScreenColumns> known{};
+};
+
+namespace {
+
+// The row after deleting shift characters at column: the cells before it
+// as they are now, the old ones after it moved left, and at the end cells
+// from beyond the picture or blanks, known where endsKnown.
+RowShown afterShift(const Cell* now, const Cell* before, int column, int shift, bool endsKnown) {
+    RowShown row;
+    for (int c = 1; c <= kScreenColumns; ++c) {
+        const auto i = static_cast<std::size_t>(c - 1);
+        if (c < column) {
+            row.cells[i] = now[i];
+            row.known[i] = true;
+        } else if (c + shift <= kScreenColumns) {
+            row.cells[i] = before[i + static_cast<std::size_t>(shift)];
+            row.known[i] = true;
+        } else {
+            row.cells[i] = kBlankCell;
+            row.known[i] = endsKnown;
+        }
+    }
+    return row;
+}
+
+bool anyBlinking(const Cell* now, const Cell* before) {
+    for (int c = 0; c < kScreenColumns; ++c) {
+        if (now[c].foreground >= kBlinking || before[c].foreground >= kBlinking) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TerminalRenderer::rightAlready(const RowShown& shown, const Cell* now, int column) const {
+    const auto i = static_cast<std::size_t>(column - 1);
+    return shown.known[i] && looksAlike(shown.cells[i], now[i]);
+}
+
+int TerminalRenderer::repairCost(const RowShown& shown, const Cell* now, int column) const {
+    int cost = 0;
+    bool drawing = false;
+    for (int c = column; c <= kScreenColumns; ++c) {
+        const bool right = rightAlready(shown, now, c);
+        cost += right ? 0 : (drawing ? 0 : kMoveEstimate) + 1;
+        drawing = !right;
+    }
+    return cost;
+}
+
 bool TerminalRenderer::shiftRow(int row, int column) {
     const Cell* now = &model_->at(row, 1);
     // The tracker has taken the cells up to this one as shown; after it the
     // terminal still has the old ones.
     const Cell* before = &damage_->shown(row, 1);
-    const int terminalRow = originRow_ + row - 1;
-    for (int c = 1; c <= kScreenColumns; ++c) {
-        if (now[c - 1].foreground >= kBlinking || before[c - 1].foreground >= kBlinking) {
-            return false;  // a blink's turn is no shift
-        }
+    if (anyBlinking(now, before)) {
+        return false;  // a blink's turn is no shift
     }
     // What drawing the changes as they are would cost, about.
-    int plain = 0;
-    for (int c = column; c <= kScreenColumns; ++c) {
-        if (!(now[c - 1] == before[c - 1]) || c == column) {
-            plain += 1;
-        }
+    int plain = 1;
+    for (int c = column + 1; c <= kScreenColumns; ++c) {
+        plain += now[c - 1] == before[c - 1] ? 0 : 1;
     }
     if (plain <= kMoveEstimate * 2) {
         return false;
@@ -196,64 +247,36 @@ bool TerminalRenderer::shiftRow(int row, int column) {
     // Cells that come in at the row's end: from beyond the picture, or blank
     // in the background in use. Known only where clears and deletions leave
     // the background showing, and the pen's background is the blank's.
-    const Pen blankPen = penFor(kBlankCell);
-    const bool endsKnown = writer_.clearShowsBackground() && writer_.costOfPut(U' ', blankPen) >= 0;
-
+    const bool endsKnown =
+        writer_.clearShowsBackground() && writer_.costOfPut(U' ', penFor(kBlankCell)) >= 0;
     int bestShift = 0;
     int bestCost = plain;
-    std::array<Cell, kScreenColumns> bestHas{};
-    std::array<bool, kScreenColumns> bestKnown{};
+    RowShown best;
     for (int shift = 1; shift <= kLongestShift; ++shift) {
-        std::array<Cell, kScreenColumns> has{};
-        std::array<bool, kScreenColumns> known{};
-        for (int c = 1; c <= kScreenColumns; ++c) {
-            const std::size_t i = static_cast<std::size_t>(c - 1);
-            if (c < column) {
-                has[i] = now[i];
-                known[i] = true;
-            } else if (c + shift <= kScreenColumns) {
-                has[i] = before[i + static_cast<std::size_t>(shift)];
-                known[i] = true;
-            } else {
-                has[i] = kBlankCell;
-                known[i] = endsKnown;
-            }
-        }
-        int cost = 0;
-        bool drawing = false;
-        for (int c = column; c <= kScreenColumns; ++c) {
-            const std::size_t i = static_cast<std::size_t>(c - 1);
-            if (known[i] && looksAlike(has[i], now[i])) {
-                drawing = false;
-                continue;
-            }
-            cost += (drawing ? 0 : kMoveEstimate) + 1;
-            drawing = true;
-        }
+        RowShown shown = afterShift(now, before, column, shift, endsKnown);
+        const int cost = repairCost(shown, now, column);
         if (cost < bestCost) {
             bestCost = cost;
             bestShift = shift;
-            bestHas = has;
-            bestKnown = known;
+            best = shown;
         }
     }
     if (bestShift == 0) {
         return false;
     }
-    writer_.moveTo(terminalRow, originColumn_ + column - 1);
+    writer_.moveTo(originRow_ + row - 1, originColumn_ + column - 1);
     const int deleting = writer_.costOfDelete(bestShift);
     if (deleting < 0 || bestCost + deleting >= plain) {
-        return false;  // nothing sent yet: the move is made anyway
+        return false;  // nothing sent yet but the move, made anyway
     }
     writer_.deleteAt(bestShift);
     for (int c = column; c <= kScreenColumns; ++c) {
-        const std::size_t i = static_cast<std::size_t>(c - 1);
-        if (bestKnown[i] && looksAlike(bestHas[i], now[i])) {
-            continue;
+        if (!rightAlready(best, now, c)) {
+            const auto i = static_cast<std::size_t>(c - 1);
+            putAt(row, c, now[i], best.cells.data());
+            best.cells[i] = now[i];
+            best.known[i] = true;
         }
-        putAt(row, c, now[i], bestHas.data());
-        bestHas[i] = now[i];
-        bestKnown[i] = true;
     }
     doneRow_ = row;
     doneUpTo_ = kScreenColumns;

@@ -16,6 +16,8 @@
 
 namespace qr {
 
+struct RowShown;
+
 class TerminalRenderer : public Renderer {
   public:
     // colourMode: 16 (bright as 8-15), 8 (bright as bold) or 0 (none).
@@ -58,6 +60,10 @@ class TerminalRenderer : public Renderer {
     // and draws only what the shift leaves wrong. False where that would
     // cost more than drawing the changed cells, with nothing sent.
     bool shiftRow(int row, int column);
+    // Whether the terminal's row already shows the model's cell there, and
+    // about what drawing the rest of the row from a column would cost.
+    bool rightAlready(const RowShown& shown, const Cell* now, int column) const;
+    int repairCost(const RowShown& shown, const Cell* now, int column) const;
     // A run of blanks from the cell in one erase, when that is shorter.
     bool eraseRun(int row, int column, const Cell& cell);
 
