@@ -175,9 +175,10 @@ std::size_t moveBytes(int row, int column) {
 }
 
 // The least bytes a ticker step can take on an xterm: to the row's start
-// (CR) and delete one character there (ESC [ P); then, unless the new last
-// character is the blank that came in, move to the window's last cell
-// (ESC [ 78 G) and write it. The mean over the cycle.
+// (CR, unless the last step left the cursor there) and delete one character
+// there (ESC [ P); then, unless the new last character is the blank that
+// came in, move to the window's last cell (ESC [ 78 G) and write it. The
+// mean over the cycle.
 double leastTickerBytes() {
     const auto& texts = qr::storedTexts();
     std::string notice;
@@ -187,10 +188,15 @@ double leastTickerBytes() {
     const std::string doubled = notice + notice;
     double total = 0;
     const std::size_t period = notice.size();
+    bool atStart = false;
     for (std::size_t p = 0; p < period; ++p) {
         const char last = doubled[p + 78];
-        total += static_cast<double>(
-            1 + 3 + (last == ' ' ? 0 : 5 + qr::cp437ToUtf8(std::string(1, last)).size()));
+        std::size_t bytes = (atStart ? 0 : 1) + 3;
+        atStart = last == ' ';
+        if (!atStart) {
+            bytes += 5 + qr::cp437ToUtf8(std::string(1, last)).size();
+        }
+        total += static_cast<double>(bytes);
     }
     return total / static_cast<double>(period);
 }

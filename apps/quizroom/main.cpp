@@ -174,7 +174,8 @@ std::string executablePath(const char* argv0) {
 }
 
 // The sound card may still be opening, with stderr pointed away meanwhile:
-// a message for the player waits until it is done.
+// a message for the player waits until it is done, and so learns whether
+// the card failed.
 void settleSound(qr::SoundDevice& sound) {
     if (auto* card = dynamic_cast<qr::SdlSound*>(&sound)) {
         card->waitUntilOpen();
@@ -182,14 +183,10 @@ void settleSound(qr::SoundDevice& sound) {
 }
 
 // The sound as the command line chooses it. That no card could be opened
-// is said once the game is over, however it ends, through the console
-// noCardTold points to by then.
-std::unique_ptr<qr::SoundDevice> openSound(const qr::SoundOptions& options, std::string& error,
-                                           qr::TerminalConsole*& noCardTold) {
-    return qr::openSoundOutput(options, error, [&noCardTold](const std::string& noCard) {
-        if (noCardTold != nullptr) {
-            noCardTold->setMessageAfterRestore("quizroom: " + noCard + "\n");
-        }
+// is said once the game is over, however it ends.
+std::unique_ptr<qr::SoundDevice> openSound(const qr::SoundOptions& options, std::string& error) {
+    return qr::openSoundOutput(options, error, [](const std::string& noCard) {
+        qr::TerminalConsole::addMessageAfterRestore("quizroom: " + noCard + "\n");
     });
 }
 
@@ -234,8 +231,7 @@ int main(int argc, char** argv) {
     // takes over; the card opens meanwhile on a thread of its own, with its
     // libraries' complaints kept off the screen.
     std::string error;
-    qr::TerminalConsole* noCardTold = nullptr;  // once the console is up
-    const std::unique_ptr<qr::SoundDevice> sound = openSound(line->sound, error, noCardTold);
+    const std::unique_ptr<qr::SoundDevice> sound = openSound(line->sound, error);
     if (!sound) {
         tell(error);
         return kUsageError;
@@ -249,7 +245,6 @@ int main(int argc, char** argv) {
             tell(failure.what());
             return kUsageError;
         }
-        noCardTold = &*console;
         qr::Game game(*console, *sound, files);
         if (line->dataPrefix) {
             game.settings.dataPrefix = *line->dataPrefix;
@@ -263,12 +258,16 @@ int main(int argc, char** argv) {
         // Said where the error output still goes (a file, another terminal);
         // the sound, ended with main, leaves its WAV file whole.
         tell(tr("the terminal was hung up or closed: the game is over"));
+        qr::TerminalConsole::sayAddedMessage();
         return kTerminalGone;
     } catch (const std::exception& failure) {
         settleSound(*sound);
         // The console is gone by now, so the message lands on the shell's screen.
         tell(fill(tr("stopped by an internal error: %1$s"), failure.what()));
+        qr::TerminalConsole::sayAddedMessage();
         return 1;
     }
+    settleSound(*sound);
+    qr::TerminalConsole::sayAddedMessage();  // when the card failed after the console's end
     return 0;
 }

@@ -217,10 +217,8 @@ TEST_F(SoundOutput, NoSoundCardMeansSilenceAndNotALineOnStderr) {
         EXPECT_EQ(told, 0) << "nothing opened before the first cue";
         correctTune(*device);
         const bool silent = !card->waitUntilOpen();
-        // Told at the cue after the opening failed, and once.
-        correctTune(*device);
-        correctTune(*device);
-        EXPECT_EQ(told, silent ? 1 : 0);
+        correctTune(*device);  // a cue after a failed opening plays nothing
+        EXPECT_EQ(told, silent ? 1 : 0) << "told as soon as the opening failed, once";
         device.reset();
         EXPECT_EQ(captured.finish(), "");
         EXPECT_TRUE(opened);  // a card where there is one, silence where not

@@ -204,6 +204,18 @@ TerminalConsole::~TerminalConsole() {
     if (!messageAfterRestore_.empty()) {
         std::fputs(messageAfterRestore_.c_str(), stderr);
     }
+    sayAddedMessage();
+}
+
+void TerminalConsole::addMessageAfterRestore(const std::string& message) {
+    qr::addMessageAfterRestore(message);
+}
+
+void TerminalConsole::sayAddedMessage() {
+    const std::string added = takeAddedMessage();
+    if (!added.empty()) {
+        std::fputs(added.c_str(), stderr);
+    }
 }
 
 void TerminalConsole::setMessageAfterRestore(std::string message) {

@@ -48,6 +48,12 @@ class TerminalConsole : public WaitingConsole {
     // A message for stderr once the terminal is the shell's again: when this
     // console ends, or when a signal ends the program. Given once, said once.
     void setMessageAfterRestore(std::string message);
+    // A message said after that one, from any thread, once, whether or not
+    // a console is running: by the console's end or a signal's handler, or,
+    // when no console is left to say it, by sayAddedMessage().
+    static void addMessageAfterRestore(const std::string& message);
+    // Says on stderr the added message that no console or handler said.
+    static void sayAddedMessage();
 
     // Shows the model now (what a poll does first).
     void present() override;

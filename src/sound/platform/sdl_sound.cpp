@@ -129,6 +129,21 @@ class SignalsKeptFromNewThreads {
     sigset_t saved_{};
 };
 
+// SDL keeps per-thread data (its error text) for every thread that calls
+// it, freed on its own only for threads SDL started: a thread of ours lets
+// it go before it ends.
+void releaseSdlThreadData() {
+    void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        return;
+    }
+    using Cleanup = void (*)();
+    if (auto cleanup = reinterpret_cast<Cleanup>(dlsym(handle, "SDL_TLSCleanup"))) {
+        cleanup();
+    }
+    dlclose(handle);  // only the count this call took
+}
+
 }  // namespace
 
 SdlAudioOutput::SdlAudioOutput(std::unique_ptr<SdlLibrary> sdl) : sdl_(std::move(sdl)) {}
@@ -211,7 +226,10 @@ void SdlSound::startOpening() {
     }
     started_ = true;
     const SignalsKeptFromNewThreads keptAway;
-    opener_ = std::thread([this] { open(); });
+    opener_ = std::thread([this] {
+        open();
+        releaseSdlThreadData();
+    });
 }
 
 void SdlSound::open() {
@@ -219,9 +237,10 @@ void SdlSound::open() {
     auto output = SdlAudioOutput::open(reason);
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!output) {
-        reason_ = reason;
         sound().stopWaiting();  // cues played in the foreground go on at once
-        failed_.store(true);
+        if (noCard_) {
+            noCard_(reason);
+        }
         return;
     }
     output_ = std::move(output);
@@ -239,18 +258,6 @@ bool SdlSound::waitUntilOpen() {
 
 void SdlSound::beforeCue() {
     startOpening();
-    if (told_ || !failed_.load()) {
-        return;
-    }
-    told_ = true;
-    std::string reason;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        reason = reason_;
-    }
-    if (noCard_) {
-        noCard_(reason);
-    }
 }
 
 SdlSound::~SdlSound() {

@@ -5,7 +5,6 @@
 // libraries (X11, Wayland, drm, sound servers) whose loading would
 // otherwise come before the game's first byte, even with the card unused.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,8 +54,8 @@ class SdlAudioOutput {
 // taken at once and play as soon as the card is open. The opening starts no
 // earlier because, while SDL probes, stderr goes nowhere (see QuietStderr),
 // and what the program says before the game must be seen. Where no card
-// opens, the game goes on in silence and, at the next cue, hands the reason
-// to noCard on the game's own thread.
+// opens, the game goes on in silence, and the opening thread hands the
+// reason to noCard.
 class SdlSound : public SequencedOutput {
   public:
     using NoCard = std::function<void(const std::string& reason)>;
@@ -79,9 +78,6 @@ class SdlSound : public SequencedOutput {
     NoCard noCard_;
     std::mutex mutex_;
     std::unique_ptr<SdlAudioOutput> output_;
-    std::string reason_;
-    std::atomic<bool> failed_{false};
-    bool told_ = false;
     bool started_ = false;
     std::thread opener_;
 };

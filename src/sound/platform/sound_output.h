@@ -18,7 +18,7 @@ struct SoundOptions {
 };
 
 // What to tell the player once the game is over, when no card could be
-// opened; given on the game's thread, at the first cue after it is known.
+// opened; given on the thread that opens the card, as soon as it is known.
 using NoCardNotice = std::function<void(const std::string& message)>;
 
 // Null, with a message in error, only when the WAV file cannot be written.
