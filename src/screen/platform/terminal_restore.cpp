@@ -54,6 +54,22 @@ void writeAll(int fd, const Bytes& bytes) {
     }
 }
 
+// The added message, unless said already; safe inside a handler.
+void writeLate(int fd, LateBytes& late) {
+    const std::size_t length = late.length.load(std::memory_order_acquire);
+    if (length == 0 || late.taken.exchange(true)) {
+        return;
+    }
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::write(fd, late.text + done, length - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
 void setBytes(Bytes& bytes, const std::string& text) {
     // Filled before the length is set, so a handler never reads half a string.
     const std::size_t length = std::min(text.size(), sizeof bytes.text);
@@ -71,17 +87,7 @@ void restoreAndReraise(int signalNumber) {
         writeAll(STDOUT_FILENO, restoreData.reset);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &restoreData.shellModes);
         writeAll(STDERR_FILENO, restoreData.message);
-        const std::size_t late = restoreData.late.length.load(std::memory_order_acquire);
-        if (late > 0 && !restoreData.late.taken.exchange(true)) {
-            std::size_t done = 0;
-            while (done < late) {
-                const ssize_t n = ::write(STDERR_FILENO, restoreData.late.text + done, late - done);
-                if (n <= 0) {
-                    break;
-                }
-                done += static_cast<std::size_t>(n);
-            }
-        }
+        writeLate(STDERR_FILENO, restoreData.late);
     }
     // SA_RESETHAND has put back the default action; raising again ends the
     // process by this signal once the handler returns.
