@@ -174,8 +174,11 @@ std::size_t moveBytes(int row, int column) {
     return 4 + std::to_string(row).size() + std::to_string(column).size();
 }
 
-// Bytes per ticker step if only the changed cells were sent, with one move
-// to the first of them; the mean over the ticker's cycle.
+// The least bytes a ticker step can take on an xterm: to the row's start
+// (CR, unless the last step left the cursor there) and delete one character
+// there (ESC [ P); then, unless the new last character is the blank that
+// came in, move to the window's last cell (ESC [ 78 G) and write it. The
+// mean over the cycle.
 double leastTickerBytes() {
     const auto& texts = qr::storedTexts();
     std::string notice;
@@ -185,28 +188,23 @@ double leastTickerBytes() {
     const std::string doubled = notice + notice;
     double total = 0;
     const std::size_t period = notice.size();
+    bool atStart = false;
     for (std::size_t p = 0; p < period; ++p) {
-        std::size_t bytes = 0;
-        int first = 0;
-        for (std::size_t i = 0; i < 78; ++i) {
-            if (doubled[p + i] != doubled[p + 1 + i]) {
-                bytes += qr::cp437ToUtf8(std::string(1, doubled[p + 1 + i])).size();
-                if (first == 0)
-                    first = static_cast<int>(i) + 1;
-            }
-        }
-        if (first > 0) {
-            bytes += moveBytes(23, first);
+        const char last = doubled[p + 78];
+        std::size_t bytes = (atStart ? 0 : 1) + 3;
+        atStart = last == ' ';
+        if (!atStart) {
+            bytes += 5 + qr::cp437ToUtf8(std::string(1, last)).size();
         }
         total += static_cast<double>(bytes);
     }
     return total / static_cast<double>(period);
 }
 
-// Bytes per countdown update if only the changed characters were sent: a
-// move to the first, the characters up to the last, and the move back to
-// the answer field (empty, at row 21, column 30); the mean over the tenths
-// of a timed answer.
+// The least bytes a countdown update can take: save the cursor (ESC 7),
+// move to the first changed character, the characters up to the last
+// changed, and restore the cursor (ESC 8); the mean over the tenths of a
+// timed answer.
 double leastCountdownBytes(int limit) {
     double total = 0;
     int updates = 0;
@@ -223,8 +221,7 @@ double leastCountdownBytes(int limit) {
                 last = i;
             }
         }
-        total +=
-            static_cast<double>(moveBytes(10, 55 + first) + (last - first + 1) + moveBytes(21, 30));
+        total += static_cast<double>(2 + moveBytes(10, 55 + first) + (last - first + 1) + 2);
         ++updates;
         std::memcpy(shown, next, sizeof shown);
     }
@@ -321,6 +318,46 @@ std::string writeBank() {
     return bank;
 }
 
+// From exec to the first byte a program writes on a pseudo-terminal of its
+// own, in seconds; the program is ended once it has written.
+double firstByteOf(const std::string& program, const std::string& bank, const char* term) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int master = -1;
+    const double started = now();
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) {
+        std::perror("forkpty");
+        std::exit(1);
+    }
+    if (child == 0) {
+        setenv("TERM", term, 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        execl(program.c_str(), program.c_str(), "--mute", "--data-prefix", bank.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    double first = -1;
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 10000) > 0) {
+        first = now() - started;
+    }
+    kill(child, SIGTERM);
+    char buffer[65536];
+    while (poll(&fd, 1, 200) > 0 && read(master, buffer, sizeof buffer) > 0) {
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    return first;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -366,6 +403,20 @@ int main(int argc, char** argv) {
     }
     std::printf("  %-46s %.1f ms to the first byte, %.1f ms to the first frame\n", "start-up",
                 1000 * firstByte, 1000 * firstFrame);
+    {
+        // Twenty starts of each, taken in turns so that both see the same
+        // machine, beside the least: a program that writes one byte.
+        std::vector<double> game;
+        std::vector<double> least;
+        for (int i = 0; i < 20; ++i) {
+            game.push_back(firstByteOf(argv[1], bank, term));
+            least.push_back(firstByteOf(QUIZROOM_ONE_BYTE, bank, term));
+        }
+        std::printf(
+            "  %-46s median %.2f ms over 20 starts; least %.2f ms: %.2f times (goal <= 2)\n",
+            "exec to the first byte", 1000 * median(game), 1000 * median(least),
+            median(game) / median(least));
+    }
 
     std::printf("\n  %-46s %8s %7s %7s %10s\n", "wait (wake-ups a second; CPU)", "wake-ups",
                 "least", "goal", "CPU");
@@ -471,7 +522,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     const double leastUpdate = leastCountdownBytes(20);
     const double perUpdate = mean(updates);
-    std::printf("  %-46s %.1f bytes over %zu updates; least %.1f: %.2f times (goal <= 1.5)\n",
+    std::printf("  %-46s %.1f bytes over %zu updates; least %.1f: %.2f times (goal <= 1.2)\n",
                 "bytes per countdown update", perUpdate, updates.size(), leastUpdate,
                 perUpdate / leastUpdate);
     const double least = leastTickerBytes();

@@ -1,6 +1,7 @@
 // What the terminal console costs: CPU share of one core and wake-ups while the game
 // waits, and bytes sent to the terminal for one screen change against a
-// full repaint. The console runs in a child on a pseudo-terminal of 80x25;
+// full repaint, beside the least the cheapest sequences take. The console
+// runs in a child on a pseudo-terminal of 80x25;
 // the parent counts every byte the child's terminal receives.
 //
 //   terminal_bench [seconds per idle measurement, default 5] [TERM, default xterm-256color]
@@ -139,7 +140,10 @@ void runChild(const Channel& channel, double seconds) {
     channel.mark("priming ticker row");
     tickerStep(1);
     console.pollKey();
-    channel.mark("one ticker step (78 characters on row 24)");
+    // The least on an xterm: CR, ESC [ C to column 2, ESC [ P, ESC [ 78 G and
+    // the new letter.
+    channel.mark("one ticker step (78 characters on row 24)",
+                 "least 13 bytes (CR, a move on, delete-character, a move, one cell)");
     for (int step = 2; step < 12; ++step) {
         tickerStep(step);
         console.pollKey();
@@ -155,7 +159,8 @@ void runChild(const Channel& channel, double seconds) {
     console.write("19.9");
     console.moveCursor(21, 30, true);
     console.pollKey();
-    channel.mark("one countdown step (4 characters, cursor back)");
+    channel.mark("one countdown step (4 characters, cursor back)",
+                 "least 16 bytes and the cursor shown (sc, a move, 4 cells, rc; cnorm)");
 
     console.redrawAll();
     channel.mark("full repaint of this screen");

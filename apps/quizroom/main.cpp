@@ -14,6 +14,7 @@
 #include "i18n/messages.h"
 #include "questions/platform/posix_files.h"
 #include "screen/platform/terminal_console.h"
+#include "sound/platform/sdl_sound.h"
 #include "sound/platform/sound_output.h"
 
 #ifndef QUIZROOM_VERSION
@@ -180,6 +181,23 @@ std::string executablePath(const char* argv0) {
     return path;
 }
 
+// The sound card may still be opening, with stderr pointed away meanwhile:
+// a message for the player waits until it is done, and so learns whether
+// the card failed.
+void settleSound(qr::SoundDevice& sound) {
+    if (auto* card = dynamic_cast<qr::SdlSound*>(&sound)) {
+        card->waitUntilOpen();
+    }
+}
+
+// The sound as the command line chooses it. That no card could be opened
+// is said once the game is over, however it ends.
+std::unique_ptr<qr::SoundDevice> openSound(const qr::SoundOptions& options, std::string& error) {
+    return qr::openSoundOutput(options, error, [](const std::string& noCard) {
+        qr::TerminalConsole::addMessageAfterRestore("quizroom: " + noCard + "\n");
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -217,11 +235,11 @@ int main(int argc, char** argv) {
     // with a failed write, instead of ending the game.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    // Sound first, while stderr still shows: an audio library's complaints
-    // and a bad --audio-out path appear before the screen takes over.
+    // Sound first, so that a bad --audio-out path is told before the screen
+    // takes over; the card opens meanwhile on a thread of its own, with its
+    // libraries' complaints kept off the screen.
     std::string error;
-    std::string noCard;
-    const std::unique_ptr<qr::SoundDevice> sound = qr::openSoundOutput(line->sound, error, &noCard);
+    const std::unique_ptr<qr::SoundDevice> sound = openSound(line->sound, error);
     if (!sound) {
         tell(error);
         return kUsageError;
@@ -235,10 +253,6 @@ int main(int argc, char** argv) {
             tell(failure.what());
             return kUsageError;
         }
-        if (!noCard.empty()) {
-            // Said once the game is over, however it ends.
-            console->setMessageAfterRestore("quizroom: " + noCard + "\n");
-        }
         qr::Game game(*console, *sound, files);
         if (line->dataPrefix) {
             game.settings.dataPrefix = *line->dataPrefix;
@@ -248,14 +262,20 @@ int main(int argc, char** argv) {
             qr::spanishLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
         qr::runGame(game);
     } catch (const qr::TerminalGone&) {
+        settleSound(*sound);
         // Said where the error output still goes (a file, another terminal);
         // the sound, ended with main, leaves its WAV file whole.
         tell(tr("the terminal was hung up or closed: the game is over"));
+        qr::TerminalConsole::sayAddedMessage();
         return kTerminalGone;
     } catch (const std::exception& failure) {
+        settleSound(*sound);
         // The console is gone by now, so the message lands on the shell's screen.
         tell(fill(tr("stopped by an internal error: %1$s"), failure.what()));
+        qr::TerminalConsole::sayAddedMessage();
         return 1;
     }
+    settleSound(*sound);
+    qr::TerminalConsole::sayAddedMessage();  // when the card failed after the console's end
     return 0;
 }

@@ -19,10 +19,20 @@ namespace qr {
 
 class SequencedOutput : public SoundDevice {
   public:
-    void playMusic(std::string_view macro) final { sound_.playMusic(macro); }
-    void playTone(double frequency, double ticks) final { sound_.playTone(frequency, ticks); }
-    void beep() final { sound_.beep(); }
+    void playMusic(std::string_view macro) final {
+        beforeCue();
+        sound_.playMusic(macro);
+    }
+    void playTone(double frequency, double ticks) final {
+        beforeCue();
+        sound_.playTone(frequency, ticks);
+    }
+    void beep() final {
+        beforeCue();
+        sound_.beep();
+    }
     void playBursts(double frequency, double seconds) final {
+        beforeCue();
         sound_.playBursts(frequency, seconds);
     }
 
@@ -30,6 +40,8 @@ class SequencedOutput : public SoundDevice {
     SequencedOutput(int sampleRate, int blockSamples, int volume)
         : sound_(sampleRate, blockSamples, volume) {}
     SequencedSound& sound() { return sound_; }
+    // On the game's thread before each cue is queued.
+    virtual void beforeCue() {}
 
   private:
     SequencedSound sound_;

@@ -95,6 +95,7 @@ TEST_F(SoundOutput, TheDummyDriverOpensAsACardAndLeavesCtrlCAlone) {
     openingTune(*card);
     beepTick(*card);
     toneOff(*card);
+    EXPECT_TRUE(dynamic_cast<SdlSound*>(card.get())->waitUntilOpen());
     struct sigaction now {};
     for (int signal : {SIGINT, SIGTERM}) {
         sigaction(signal, nullptr, &now);
@@ -205,12 +206,19 @@ TEST_F(SoundOutput, NoSoundCardMeansSilenceAndNotALineOnStderr) {
         CapturedStderr captured;
         std::string error;
         std::string noCard;
-        auto device = openSoundOutput({}, error, &noCard);
-        const bool silent = dynamic_cast<SilentSound*>(device.get()) != nullptr;
+        int told = 0;
+        auto device = openSoundOutput({}, error, [&](const std::string& message) {
+            noCard = message;
+            ++told;
+        });
         const bool opened = device != nullptr;
-        if (device) {
-            correctTune(*device);
-        }
+        auto* card = dynamic_cast<SdlSound*>(device.get());
+        ASSERT_NE(card, nullptr);
+        EXPECT_EQ(told, 0) << "nothing opened before the first cue";
+        correctTune(*device);
+        const bool silent = !card->waitUntilOpen();
+        correctTune(*device);  // a cue after a failed opening plays nothing
+        EXPECT_EQ(told, silent ? 1 : 0) << "told as soon as the opening failed, once";
         device.reset();
         EXPECT_EQ(captured.finish(), "");
         EXPECT_TRUE(opened);  // a card where there is one, silence where not

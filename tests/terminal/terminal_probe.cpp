@@ -2,6 +2,7 @@
 // standard screen, sample glyphs and colours with a blinking word, and every
 // key received shown as its codes. "Q" ends it.
 //   terminal_probe [--pause]   (--pause: a 0.15 s pause before every poll)
+//   terminal_probe --updates | --updates-final   (see runUpdates)
 
 #include <cstdio>
 #include <cstring>
@@ -62,10 +63,45 @@ void showClock(qr::Console& console) {
     writeAt(console, 15, 10, "RELOJ: " + std::to_string(static_cast<long>(console.clock())));
 }
 
+// The updates the terminal's cheaper sequences serve: a row shifting left
+// (the title's ticker), a countdown redrawn beside a visible cursor, runs of
+// blanks in two backgrounds. With final, only the end state, drawn at once
+// by the first present, which paints every cell afresh.
+void runUpdates(qr::Console& console, bool final) {
+    const std::string text =
+        "UNA LINEA QUE CORRE HACIA LA IZQUIERDA, LETRA A LETRA, CON SUS ESPACIOS.  ";
+    const std::string doubled = text + text + text;
+    for (int step = final ? 40 : 0; step <= 40; ++step) {
+        console.setColours(qr::kCyan, qr::kBlack);
+        writeAt(console, 23, 1, doubled.substr(static_cast<std::size_t>(step), 78));
+        if (!final) {
+            console.pollKey();
+        }
+    }
+    for (int tenths = final ? 170 : 199; tenths >= 170; --tenths) {
+        char shown[8];
+        std::snprintf(shown, sizeof shown, "%2d.%d", tenths / 10, tenths % 10);
+        console.setColours(qr::kYellow, qr::kBlack);
+        writeAt(console, 4, 60, shown);
+        console.moveCursor(12, 22, true);
+        if (!final) {
+            console.pollKey();
+        }
+    }
+    console.setColours(qr::kLightGrey, qr::kBlack);
+    writeAt(console, 8, 5, std::string(40, ' '));
+    console.setColours(qr::kLightGrey, qr::kRed);
+    writeAt(console, 9, 28, std::string(20, ' '));
+    console.setColours(qr::kLightGreen, qr::kBlack);
+    writeAt(console, 16, 10, "LISTO");
+    console.moveCursor(12, 22, true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool pause = argc > 1 && std::strcmp(argv[1], "--pause") == 0;
+    const bool updates = argc > 1 && std::strncmp(argv[1], "--updates", 9) == 0;
     if (!qr::TerminalConsole::standardStreamsAreTerminals()) {
         std::fprintf(stderr, "terminal_probe: standard input and output must be a terminal\n");
         return 2;
@@ -76,7 +112,15 @@ int main(int argc, char** argv) {
     qr::Game game(console, sound, files);
     qr::loadCatalogue(game);
     drawSamples(game);
-    showClock(console);
+    if (updates) {
+        const bool final = std::strcmp(argv[1], "--updates-final") == 0;
+        if (!final) {
+            console.pollKey();
+        }
+        runUpdates(console, final);
+    } else {
+        showClock(console);
+    }
 
     int received = 0;
     std::string log;

@@ -82,6 +82,62 @@ TEST_F(Terminal, ShowsCodePage437GlyphsInTheirColours) {
     EXPECT_EQ(tmux.row(25), std::string(80, ' ')) << "row 25 is never written";
 }
 
+// A ticker, a countdown beside the cursor and runs of blanks, drawn step by
+// step with each terminal's cheaper sequences (deleting characters, erasing,
+// saving the cursor, relative moves, where it has them), end as the same
+// screen drawn at once: every character and background, and the colour of
+// every character that is not a blank.
+TEST_F(Terminal, CheapUpdatesLeaveTheScreenAsDrawnAtOnce) {
+    for (const std::string term :
+         {"xterm-256color", "tmux-256color", "screen-256color", "screen"}) {
+        SCOPED_TRACE(term);
+        // tmux clears in its default colours, whatever the colours in use, but
+        // deletes and erases in them: told it is an xterm (whose clears show
+        // the colour in use), a blank in the default colours is one in black.
+        const auto backgroundOf = [&term](const CapturedCell& cell) {
+            return term == "xterm-256color" && cell.character == " " && cell.background < 0
+                       ? 0
+                       : cell.background;
+        };
+        TmuxOptions options;
+        options.term = term;
+        TmuxSession stepped({kProbe, "--updates"}, options);
+        TmuxSession atOnce({kProbe, "--updates-final"}, options);
+        ASSERT_TRUE(stepped.started() && atOnce.started());
+        ASSERT_TRUE(stepped.waitForText("LISTO")) << stepped.dump();
+        ASSERT_TRUE(atOnce.waitForText("LISTO")) << atOnce.dump();
+        CapturedScreen got = stepped.captureCells();
+        CapturedScreen want = atOnce.captureCells();
+        ASSERT_EQ(got.size(), want.size());
+        // The capture leaves out a row's blanks at its end in the default colours.
+        for (CapturedScreen* screen : {&got, &want}) {
+            for (auto& row : *screen) {
+                row.resize(80);
+            }
+        }
+        EXPECT_EQ(capturedText(got, 23, 1, 10), capturedText(want, 23, 1, 10));
+        for (std::size_t r = 0; r < want.size(); ++r) {
+            if (r == 9) {
+                continue;  // the blinking word, in whichever phase
+            }
+            for (std::size_t c = 0; c < want[r].size(); ++c) {
+                const CapturedCell& a = got[r][c];
+                const CapturedCell& b = want[r][c];
+                ASSERT_EQ(a.character, b.character)
+                    << "row " << r + 1 << " column " << c + 1 << "\n"
+                    << stepped.dump();
+                ASSERT_EQ(backgroundOf(a), backgroundOf(b))
+                    << "row " << r + 1 << " column " << c + 1;
+                ASSERT_EQ(a.reverse, b.reverse) << "row " << r + 1 << " column " << c + 1;
+                if (a.character != " ") {
+                    ASSERT_EQ(a.foreground, b.foreground) << "row " << r + 1 << " column " << c + 1;
+                    ASSERT_EQ(a.bold, b.bold) << "row " << r + 1 << " column " << c + 1;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Terminal, BlinkingTextBlinksAndTheRestStays) {
     TmuxSession tmux({kProbe});
     ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();

@@ -81,6 +81,17 @@ TerminalCapabilities TerminalCapabilities::current() {
     c.smacs = plainString("smacs");
     c.rmacs = plainString("rmacs");
     c.acsc = rawString("acsc");
+    c.cr = plainString("cr");
+    c.hpa = rawString("hpa");
+    c.cuf = rawString("cuf");
+    c.cuf1 = plainString("cuf1");
+    c.cub = rawString("cub");
+    c.cub1 = plainString("cub1");
+    c.dch = rawString("dch");
+    c.dch1 = plainString("dch1");
+    c.ech = rawString("ech");
+    c.sc = plainString("sc");
+    c.rc = plainString("rc");
     c.bce = tigetflag("bce") > 0;
     c.am = tigetflag("am") > 0;
     c.xenl = tigetflag("xenl") > 0;

@@ -40,6 +40,21 @@ struct TerminalCapabilities {
     std::string smacs;  // the line-drawing set on and off, and its map
     std::string rmacs;
     std::string acsc;
+    // The cheaper ways to move and change a row: cr, hpa, cuf(1), cub(1)
+    // move the cursor; dch(1) delete characters, ech erases some; sc and rc
+    // save and restore the cursor. hpa, cuf, cub, dch and ech keep their
+    // parameter for format().
+    std::string cr;
+    std::string hpa;
+    std::string cuf;
+    std::string cuf1;
+    std::string cub;
+    std::string cub1;
+    std::string dch;
+    std::string dch1;
+    std::string ech;
+    std::string sc;
+    std::string rc;
     bool bce = false;   // a clear fills with the background colour in use
     bool am = false;    // automatic margins
     bool xenl = false;  // the wrap after the last column waits for a character

@@ -19,7 +19,7 @@
 #include "screen/platform/size_notice.h"
 #include "screen/platform/terminal_capabilities.h"
 #include "screen/platform/terminal_restore.h"
-#include "screen/platform/unannounced_stops.h"
+#include "screen/platform/wake_signals.h"
 
 #ifndef NCURSES_WIDECHAR
 #define NCURSES_WIDECHAR 1
@@ -33,19 +33,6 @@ namespace {
 // How long Escape waits for the rest of a key sequence.
 constexpr int kEscapeDelayMs = 25;
 constexpr int kNeededRows = 24;
-// Rewriting unchanged cells is cheaper than a move over a gap this short.
-constexpr int kLongestGapRewritten = 4;
-
-// PC colour number to curses colour number.
-constexpr std::array<short, 8> kCursesColour = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
-                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
-                                                COLOR_YELLOW, COLOR_WHITE};
-
-std::int64_t monotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 double localSecondsSinceMidnight() {
     timespec now{};
@@ -54,41 +41,6 @@ double localSecondsSinceMidnight() {
     localtime_r(&now.tv_sec, &local);
     return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
            static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// What the signal handlers share with the console. A handler can reach
-// nothing but static storage, and touches only lock-free atomics here.
-struct WakeSignals {
-    // Ctrl-Z came; taken by the console's next wait or poll.
-    std::atomic<bool> stopRequested{false};
-    // The console stops the process itself and counts the time it takes.
-    std::atomic<bool> ownStop{false};
-    // What a continue after a stop nobody announced (SIGSTOP) leaves out.
-    UnannouncedStops stops;
-    // The process went on after a stop it did not make itself: whoever had
-    // the terminal meanwhile (a shell's job messages) may have changed it.
-    std::atomic<bool> continued{false};
-    struct sigaction previousStop {};
-    struct sigaction previousContinue {};
-    bool stopInstalled = false;
-};
-WakeSignals wakeSignals;
-static_assert(std::atomic<std::int64_t>::is_always_lock_free);
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void noteStopRequest(int) {
-    wakeSignals.stopRequested.store(true);
-}
-
-// After SIGSTOP the process learns only that it went on again: the time
-// left out never gives the player time (see UnannouncedStops).
-void noteContinue(int) {
-    const int savedErrno = errno;
-    if (!wakeSignals.ownStop.load()) {
-        wakeSignals.stops.continued(monotonicNanoseconds());
-        wakeSignals.continued.store(true);
-    }
-    errno = savedErrno;
 }
 
 // The locale's character set is the terminal's, as curses programs take it.
@@ -125,46 +77,6 @@ void writeAll(const std::string& bytes) {
     }
 }
 
-sigset_t wakeSignalSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGWINCH);
-    sigaddset(&set, SIGTSTP);
-    return set;
-}
-
-// A resize and Ctrl-Z are let in only while the console waits, so one can
-// never come between deciding to wait and waiting. Ctrl-Z is the console's
-// to take (set before curses starts, so curses leaves it alone), unless the
-// shell had it ignored.
-void takeWakeSignals(sigset_t& saved, sigset_t& waitMask) {
-    const sigset_t wake = wakeSignalSet();
-    pthread_sigmask(SIG_BLOCK, &wake, &saved);
-    waitMask = saved;
-    sigdelset(&waitMask, SIGWINCH);
-    sigdelset(&waitMask, SIGTSTP);
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    action.sa_handler = noteStopRequest;
-    sigaction(SIGTSTP, nullptr, &wakeSignals.previousStop);
-    wakeSignals.stopInstalled = wakeSignals.previousStop.sa_handler == SIG_DFL;
-    if (wakeSignals.stopInstalled) {
-        sigaction(SIGTSTP, &action, nullptr);
-    }
-    action.sa_handler = noteContinue;
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGCONT, &action, &wakeSignals.previousContinue);
-}
-
-void giveBackWakeSignals(const sigset_t& saved) {
-    sigaction(SIGCONT, &wakeSignals.previousContinue, nullptr);
-    if (wakeSignals.stopInstalled) {
-        sigaction(SIGTSTP, &wakeSignals.previousStop, nullptr);
-    }
-    // Whatever came meanwhile is let through now, as the program had it.
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-}
-
 // The sequences the writer needs, and how many colours they can show.
 TerminalStrings terminalStrings(const TerminalCapabilities& caps, int& colourMode) {
     TerminalStrings strings;
@@ -176,6 +88,17 @@ TerminalStrings terminalStrings(const TerminalCapabilities& caps, int& colourMod
     strings.showCursor = caps.cnorm;
     strings.move = caps.cup;
     strings.clearsInBackground = caps.bce;
+    strings.carriageReturn = caps.cr;
+    strings.column = caps.hpa;
+    strings.right = caps.cuf;
+    strings.right1 = caps.cuf1;
+    strings.left = caps.cub;
+    strings.left1 = caps.cub1;
+    strings.deleteChars = caps.dch;
+    strings.deleteChar1 = caps.dch1;
+    strings.eraseChars = caps.ech;
+    strings.saveCursor = caps.sc;
+    strings.restoreCursor = caps.rc;
     colourMode = 0;
     if (caps.colors >= 8 && !caps.setaf.empty() && !caps.setab.empty()) {
         colourMode = caps.colors >= 16 ? 16 : 8;
@@ -205,8 +128,8 @@ TerminalConsole::TerminalConsole()
         throw std::runtime_error(tr("standard input and output must be a terminal"));
     }
     caps_ = requireCursorAddressing();
-    wakeSignals.stops.running(startNanoseconds_);
-    wakeSignals.stops.take();
+    unannouncedStops().running(startNanoseconds_);
+    unannouncedStops().take();
     takeWakeSignals(savedMask_, waitMask_);
 
     termios shellModes{};
@@ -226,7 +149,8 @@ TerminalConsole::TerminalConsole()
     startReadingKeys();
 
     const GlyphEncoder encoder(codeset, caps_.acsc, caps_.smacs, caps_.rmacs);
-    writer_ = TerminalWriter(terminalStrings(caps_, colourMode_), encoder);
+    int colourMode = 0;
+    TerminalWriter writer(terminalStrings(caps_, colourMode), encoder);
     if (!encoder.fullPicture()) {
         codesetNote_ =
             std::string("quizroom: ") +
@@ -237,10 +161,11 @@ TerminalConsole::TerminalConsole()
     }
     // With automatic margins a write to the last cell scrolls, unless the
     // terminal holds the wrap back until the next character.
-    lastCellWritable_ = !caps_.am || caps_.xenl;
+    renderer_ = TerminalRenderer(std::move(writer), colourMode, !caps_.am || caps_.xenl,
+                                 !caps_.civis.empty());
 
     refresh();  // curses takes the screen: the alternate screen, cleared
-    writer_.forget();
+    renderer_.writer().forget();
     layOut();
 }
 
@@ -269,7 +194,7 @@ void TerminalConsole::startReadingKeys() {
 }
 
 TerminalConsole::~TerminalConsole() {
-    writer_.reset();
+    renderer_.writer().reset();
     flush();
     endwin();
     removeTerminalRestore();
@@ -278,6 +203,18 @@ TerminalConsole::~TerminalConsole() {
     giveBackWakeSignals(savedMask_);
     if (!messageAfterRestore_.empty()) {
         std::fputs(messageAfterRestore_.c_str(), stderr);
+    }
+    sayAddedMessage();
+}
+
+void TerminalConsole::addMessageAfterRestore(const std::string& message) {
+    qr::addMessageAfterRestore(message);
+}
+
+void TerminalConsole::sayAddedMessage() {
+    const std::string added = takeAddedMessage();
+    if (!added.empty()) {
+        std::fputs(added.c_str(), stderr);
     }
 }
 
@@ -291,9 +228,9 @@ void TerminalConsole::setMessageAfterRestore(std::string message) {
 double TerminalConsole::realSeconds() {
     const std::int64_t now = monotonicNanoseconds();
     // A stop within a hold is part of the hold already: the clock ignores it.
-    const std::int64_t skip = wakeSignals.stops.take();
+    const std::int64_t skip = unannouncedStops().take();
     gameClock().leaveOut(static_cast<double>(skip) * 1e-9);
-    wakeSignals.stops.running(now);
+    unannouncedStops().running(now);
     return static_cast<double>(now - startNanoseconds_) * 1e-9;
 }
 
@@ -306,6 +243,7 @@ void TerminalConsole::layOut() {
     rowsShown_ = LINES >= kScreenRows ? kScreenRows : kNeededRows;
     originRow_ = std::max(0, (LINES - rowsShown_) / 2);
     originColumn_ = std::max(0, (COLS - kScreenColumns) / 2);
+    renderer_.place(terminalRows_, terminalColumns_, originRow_, originColumn_);
     setResetBytes();
     setHidden(tooSmall_);
     if (tooSmall_) {
@@ -328,134 +266,39 @@ void TerminalConsole::setResetBytes() {
 }
 
 void TerminalConsole::showNotice() {
-    // Drawn like the game, through the writer and its encoder, on a screen
-    // cleared from the top whatever the game's cursor was doing.
-    const Pen pen = penFor(Cell{' ', kYellow, kBlack});
-    writer_.clear(penFor(Cell{' ', kLightGrey, kBlack}));
-    const std::vector<std::wstring> texts = tooSmallNotice(COLS, LINES);
-    const int count = static_cast<int>(texts.size());
-    const int top = std::max(0, (LINES - count) / 2);
-    for (int i = 0; i < count && top + i < LINES; ++i) {
-        const std::wstring& text = texts[static_cast<std::size_t>(i)];
-        const int length = std::min(static_cast<int>(text.size()), COLS);
-        const int left = std::max(0, (COLS - length) / 2);
-        for (int k = 0; k < length; ++k) {
-            const bool lastCell = top + i == LINES - 1 && left + k == COLS - 1;
-            if (lastCell && !lastCellWritable_) {
-                break;  // it would scroll this terminal
-            }
-            writer_.moveTo(top + i, left + k);
-            writer_.put(static_cast<char32_t>(text[static_cast<std::size_t>(k)]), pen, COLS);
-        }
-    }
-    writer_.showCursor(false);
-    parkCursor();
+    renderer_.showNotice(tooSmallNotice(COLS, LINES));
     flush();
 }
 
 // ---- Drawing
-
-Pen TerminalConsole::penFor(const Cell& cell) const {
-    const int foreground = cell.foreground % kBlinking;
-    const int background = cell.background % 8;
-    Pen pen;
-    if (colourMode_ == 16) {
-        pen.foreground = kCursesColour[foreground % 8] + (foreground >= 8 ? 8 : 0);
-        pen.background = kCursesColour[background];
-    } else if (colourMode_ == 8) {
-        pen.foreground = kCursesColour[foreground % 8];
-        pen.background = kCursesColour[background];
-        pen.bold = foreground >= 8;
-    } else {
-        pen.bold = foreground >= 8;
-        pen.reverse = background != kBlack;
-    }
-    return pen;
-}
-
-char32_t TerminalConsole::glyphOf(const Cell& cell) const {
-    // A blinking cell in its hidden half shows a blank in its background.
-    if (cell.foreground >= kBlinking && !blinkShown()) {
-        return U' ';
-    }
-    return cp437ToUnicode(cell.character);
-}
-
-void TerminalConsole::bridgeGap(int row, int terminalRow, int terminalColumn) {
-    // Over a short gap of cells that stay as they are, writing them again
-    // costs less than a move.
-    const int at = writer_.cursorColumnOn(terminalRow);
-    if (at < originColumn_ || at >= terminalColumn || terminalColumn - at > kLongestGapRewritten) {
-        return;
-    }
-    int cost = 0;
-    for (int c = at; c < terminalColumn; ++c) {
-        const Cell& gap = damage().shown(row, c - originColumn_ + 1);
-        const int one = writer_.costOfPut(glyphOf(gap), penFor(gap));
-        if (one < 0) {
-            return;  // a change of colours: the move is cheaper
-        }
-        cost += one;
-    }
-    if (cost < writer_.costOfMove(terminalRow, terminalColumn)) {
-        for (int c = at; c < terminalColumn; ++c) {
-            const Cell& gap = damage().shown(row, c - originColumn_ + 1);
-            writer_.put(glyphOf(gap), penFor(gap), terminalColumns_);
-        }
-    }
-}
-
-void TerminalConsole::sendCell(int row, int column, const Cell& cell) {
-    const int terminalRow = originRow_ + row - 1;
-    const int terminalColumn = originColumn_ + column - 1;
-    if (terminalRow == terminalRows_ - 1 && terminalColumn == terminalColumns_ - 1 &&
-        !lastCellWritable_) {
-        return;  // writing the last cell would scroll this terminal
-    }
-    bridgeGap(row, terminalRow, terminalColumn);
-    writer_.moveTo(terminalRow, terminalColumn);
-    writer_.put(glyphOf(cell), penFor(cell), terminalColumns_);
-}
-
-void TerminalConsole::clearAll() {
-    const Cell blank{' ', kLightGrey, kBlack};
-    writer_.clear(penFor(blank));
-}
-
-void TerminalConsole::drawCell(int row, int column, const Cell& cell, bool /*blinkShown*/,
-                               bool afterClear) {
-    // Blanks in black are there already after a clear that shows the
-    // background; glyphOf knows the blink's phase.
-    const bool looksBlank =
-        glyphOf(cell) == U' ' && cell.background % 8 == kBlack && !penFor(cell).reverse;
-    if (!(afterClear && looksBlank && writer_.clearShowsBackground())) {
-        sendCell(row, column, cell);
-    }
-}
-
-void TerminalConsole::parkCursor() {
-    // A cursor that cannot be hidden waits in the corner, out of the picture.
-    if (caps_.civis.empty()) {
-        writer_.moveTo(terminalRows_ - 1, terminalColumns_ - 1);
-    }
-}
 
 void TerminalConsole::present() {
     if (hidden()) {
         return;
     }
     // The model's cursor: after a write up to column 80 it stands at 81.
+    TerminalWriter& writer = renderer_.writer();
     const bool cursorShown = cursorVisible() && cursorRow() <= rowsShown_;
+    const int row = originRow_ + cursorRow() - 1;
+    const int column = originColumn_ + std::min(cursorColumn(), kScreenColumns) - 1;
+    const bool cursorInPlace = cursorShown && writer.costOfMove(row, column) == 0;
     if (!cursorShown) {
-        writer_.showCursor(false);  // before drawing, so it is not seen moving
+        writer.showCursor(false);  // before drawing, so it is not seen moving
+    } else if (cursorInPlace) {
+        // Drawing elsewhere (a countdown beside the typed answer) may then
+        // bring the cursor back by restoring it.
+        writer.keepCursor();
     }
-    showCells(*this, rowsShown_);
+    renderer_.beginPresent(screen(), damage(), blinkShown());
+    showCells(renderer_, rowsShown_);
     if (cursorShown) {
-        writer_.moveTo(originRow_ + cursorRow() - 1,
-                       originColumn_ + std::min(cursorColumn(), kScreenColumns) - 1);
-        writer_.showCursor(true);
+        if (cursorInPlace) {
+            writer.returnCursor();
+        }
+        writer.moveTo(row, column);
+        writer.showCursor(true);
     } else {
-        parkCursor();
+        renderer_.parkCursor();
     }
     flush();
 }
@@ -466,7 +309,7 @@ void TerminalConsole::redrawAll() {
 }
 
 void TerminalConsole::flush() {
-    writeAll(writer_.take());
+    writeAll(renderer_.writer().take());
 }
 
 // ---- Input, signals and waiting
@@ -490,16 +333,16 @@ TerminalConsole::Woken TerminalConsole::block(double seconds, bool watchInput) {
     // which poll reports whatever was asked for.
     pollfd input{STDIN_FILENO, static_cast<short>(watchInput ? POLLIN : 0), 0};
     const std::int64_t start = monotonicNanoseconds();
-    wakeSignals.stops.waiting(
+    unannouncedStops().waiting(
         start, limit == nullptr ? UnannouncedStops::kNever
                                 : start + timeout.tv_sec * 1'000'000'000LL + timeout.tv_nsec);
     // The wake signals are let in here alone, atomically with the wait.
     const int result = ppoll(&input, 1, limit, &waitMask_);
-    wakeSignals.stops.running(monotonicNanoseconds());
-    if (wakeSignals.stopRequested.exchange(false)) {
+    unannouncedStops().running(monotonicNanoseconds());
+    if (takeStopRequest()) {
         suspend();
     }
-    if (wakeSignals.continued.exchange(false)) {
+    if (takeContinued()) {
         retake();
     }
     if (result < 0) {
@@ -519,32 +362,17 @@ TerminalConsole::Woken TerminalConsole::block(double seconds, bool watchInput) {
 }
 
 void TerminalConsole::suspend() {
-    if (!wakeSignals.stopInstalled) {
+    if (!stopsAreTaken()) {
         return;
     }
     holdClock();
-    wakeSignals.ownStop.store(true);
-    writer_.reset();
+    renderer_.writer().reset();
     flush();
     endwin();
-    // Stop as the terminal asked, by the signal's own default action.
-    struct sigaction ours {};
-    struct sigaction byDefault {};
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    sigaction(SIGTSTP, &byDefault, &ours);
-    raise(SIGTSTP);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigset_t before;
-    pthread_sigmask(SIG_UNBLOCK, &stop, &before);  // the process stops here
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    sigaction(SIGTSTP, &ours, nullptr);
-    wakeSignals.ownStop.store(false);
+    stopAsAsked();
     // Curses takes the terminal back (its modes, the alternate screen).
     refresh();
-    writer_.forget();
+    renderer_.writer().forget();
     damage().invalidate();
     releaseClock();
     if (tooSmall_) {
@@ -555,7 +383,7 @@ void TerminalConsole::suspend() {
 void TerminalConsole::retake() {
     // The modes curses set, the keypad's mode, and every cell drawn anew.
     reset_prog_mode();
-    writer_.forget();
+    renderer_.writer().forget();
     writeAll(caps_.smkx);
     damage().invalidate();
     if (tooSmall_) {

@@ -9,7 +9,6 @@
 
 #include <signal.h>
 
-#include <array>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -20,8 +19,7 @@
 #include "screen/console_core.h"
 #include "screen/platform/key_decoder.h"
 #include "screen/platform/terminal_capabilities.h"
-#include "screen/platform/terminal_writer.h"
-#include "screen/screen_damage.h"
+#include "screen/platform/terminal_renderer.h"
 
 namespace qr {
 
@@ -33,7 +31,7 @@ class TerminalGone : public std::runtime_error {
     TerminalGone() : std::runtime_error("the terminal is gone") {}
 };
 
-class TerminalConsole : public ConsoleCore, private Renderer {
+class TerminalConsole : public ConsoleCore {
   public:
     // Starts curses on stdin and stdout, which must be a terminal; throws
     // std::runtime_error otherwise. One at a time per process. A resize and
@@ -50,6 +48,12 @@ class TerminalConsole : public ConsoleCore, private Renderer {
     // A message for stderr once the terminal is the shell's again: when this
     // console ends, or when a signal ends the program. Given once, said once.
     void setMessageAfterRestore(std::string message);
+    // A message said after that one, from any thread, once, whether or not
+    // a console is running: by the console's end or a signal's handler, or,
+    // when no console is left to say it, by sayAddedMessage().
+    static void addMessageAfterRestore(const std::string& message);
+    // Says on stderr the added message that no console or handler said.
+    static void sayAddedMessage();
 
     // Shows the model now (what a poll does first).
     void present() override;
@@ -74,21 +78,8 @@ class TerminalConsole : public ConsoleCore, private Renderer {
     void startReadingKeys();
     // What a signal's handler sends before the shell has the terminal again.
     void setResetBytes();
-    // Where a hidden cursor stands on a terminal that cannot hide it.
-    void parkCursor();
     void layOut();
     void showNotice();
-    Pen penFor(const Cell& cell) const;
-    // What the terminal shows for a cell: its character, or a blank in the
-    // hidden half of a blink.
-    char32_t glyphOf(const Cell& cell) const;
-    // The Renderer's two calls, which the damage tracker makes.
-    void clearAll() override;
-    void drawCell(int row, int column, const Cell& cell, bool blinkShown, bool afterClear) override;
-    void sendCell(int row, int column, const Cell& cell);
-    // Rewrites the unchanged cells between the terminal's cursor and a cell
-    // about to be drawn, where that is shorter than moving there.
-    void bridgeGap(int row, int terminalRow, int terminalColumn);
     void flush();
 
     struct Curses;  // curses' screen, and the pad keys are read through
@@ -99,9 +90,8 @@ class TerminalConsole : public ConsoleCore, private Renderer {
     KeyDecoder decoder_;
     TerminalCapabilities caps_;
     Codeset codeset_ = Codeset::kUtf8;  // the locale's, the terminal's
-    TerminalWriter writer_;
+    TerminalRenderer renderer_;         // and the writer it draws through
     std::int64_t startNanoseconds_ = 0;
-    int colourMode_ = 0;  // colours used: 16 (bright as 8-15), 8 (bright as bold) or 0
     sigset_t waitMask_{};
     sigset_t savedMask_{};
 
@@ -111,7 +101,6 @@ class TerminalConsole : public ConsoleCore, private Renderer {
     int terminalRows_ = 0;
     int terminalColumns_ = 0;
     bool tooSmall_ = false;
-    bool lastCellWritable_ = true;
 };
 
 }  // namespace qr

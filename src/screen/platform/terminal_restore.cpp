@@ -23,9 +23,19 @@ struct Bytes {
     char text[512];
     std::size_t length;
 };
+// Written once, from any thread: the text first, then its length, released.
+struct LateBytes {
+    char text[512];
+    std::atomic<std::size_t> length;
+    std::atomic<bool> claimed;  // by the one writer
+    std::atomic<bool> taken;    // said already, at a normal end
+};
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
 struct RestoreData {
     Bytes reset;
     Bytes message;
+    LateBytes late;
     termios shellModes;
     struct sigaction previous[kSignals.size()];
     bool handled[kSignals.size()];
@@ -37,6 +47,22 @@ void writeAll(int fd, const Bytes& bytes) {
     std::size_t done = 0;
     while (done < bytes.length) {
         const ssize_t n = ::write(fd, bytes.text + done, bytes.length - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// The added message, unless said already; safe inside a handler.
+void writeLate(int fd, LateBytes& late) {
+    const std::size_t length = late.length.load(std::memory_order_acquire);
+    if (length == 0 || late.taken.exchange(true)) {
+        return;
+    }
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::write(fd, late.text + done, length - done);
         if (n <= 0) {
             break;
         }
@@ -61,6 +87,7 @@ void restoreAndReraise(int signalNumber) {
         writeAll(STDOUT_FILENO, restoreData.reset);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &restoreData.shellModes);
         writeAll(STDERR_FILENO, restoreData.message);
+        writeLate(STDERR_FILENO, restoreData.late);
     }
     // SA_RESETHAND has put back the default action; raising again ends the
     // process by this signal once the handler returns.
@@ -95,6 +122,25 @@ void setTerminalResetBytes(const std::string& resetBytes) {
 
 void setMessageAfterRestore(const std::string& message) {
     setBytes(restoreData.message, message);
+}
+
+void addMessageAfterRestore(const std::string& message) {
+    LateBytes& late = restoreData.late;
+    if (message.empty() || late.claimed.exchange(true)) {
+        return;
+    }
+    const std::size_t length = std::min(message.size(), sizeof late.text);
+    std::memcpy(late.text, message.data(), length);
+    late.length.store(length, std::memory_order_release);
+}
+
+std::string takeAddedMessage() {
+    LateBytes& late = restoreData.late;
+    const std::size_t length = late.length.load(std::memory_order_acquire);
+    if (length == 0 || late.taken.exchange(true)) {
+        return {};
+    }
+    return std::string(late.text, length);
 }
 
 void removeTerminalRestore() {

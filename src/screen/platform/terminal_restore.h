@@ -21,6 +21,13 @@ void setTerminalResetBytes(const std::string& resetBytes);
 // A message a handler writes to stderr once the terminal is restored, for
 // what the program would have said on leaving had it ended normally.
 void setMessageAfterRestore(const std::string& message);
+// A second message, said after that one: callable from any thread, and
+// once (later calls are ignored). For what another thread learns while the
+// game runs.
+void addMessageAfterRestore(const std::string& message);
+// The added message, once, for saying it at a normal end; "" when there is
+// none or a handler said it already.
+std::string takeAddedMessage();
 // Puts back the handlers that were there before.
 void removeTerminalRestore();
 

@@ -37,6 +37,20 @@ struct TerminalStrings {
     std::string background;  // setab
     // The terminal fills cleared cells with the background colour in use.
     bool clearsInBackground = false;
+
+    // The cheaper sequences, each "" where the terminal lacks it: then the
+    // writer does without (cup alone always works).
+    std::string carriageReturn;  // cr
+    std::string column;          // hpa: to a column of the same row
+    std::string right;           // cuf and cuf1: along the row
+    std::string right1;
+    std::string left;  // cub and cub1
+    std::string left1;
+    std::string deleteChars;  // dch and dch1: the rest of the row shifts left
+    std::string deleteChar1;
+    std::string eraseChars;  // ech: blanks from the cursor, which stays
+    std::string saveCursor;  // sc and rc
+    std::string restoreCursor;
 };
 
 class TerminalWriter {
@@ -63,6 +77,26 @@ class TerminalWriter {
     // moving; -1 when the pen would have to change.
     int costOfPut(char32_t character, const Pen& pen) const;
     int costOfMove(int row, int column) const;
+
+    // Deletes count characters at the cursor: the cells after them on the
+    // terminal's row move left, and the row's last cells come in blank (in
+    // the background in use where clears show it). False, with nothing sent,
+    // where the terminal cannot or the cursor is not known.
+    bool canDelete() const;
+    int costOfDelete(int count) const;
+    void deleteAt(int count);
+    // Blanks count cells from the cursor in the pen's background, leaving
+    // the cursor; only where such blanks show that background.
+    bool canErase() const;
+    int costOfErase(int count) const;
+    void erase(int count, const Pen& blank);
+
+    // Drawing elsewhere that ends with the cursor back where it stands now:
+    // keepCursor() before, returnCursor() after. Between them the writer
+    // may save and restore the cursor instead of moving back, where that
+    // is shorter.
+    void keepCursor();
+    void returnCursor();
     void showCursor(bool visible);
     // The normal attributes and a visible cursor, for handing the terminal
     // over to someone else.
@@ -75,6 +109,9 @@ class TerminalWriter {
   private:
     void usePen(const Pen& pen, bool blank);
     std::string format(const std::string& capability, int a, int b = 0) const;
+    // The bytes of the shortest way from the cursor to the cell.
+    std::string movement(int row, int column) const;
+    std::string deletion(int count) const;
 
     TerminalStrings strings_;
     GlyphEncoder encoder_;
@@ -85,6 +122,13 @@ class TerminalWriter {
     int row_ = 0;
     int column_ = 0;
     int cursorShown_ = -1;  // 0, 1, or -1 unknown
+    // What keepCursor() found: where the save would go in out_, and there.
+    bool keeping_ = false;
+    std::size_t keptAt_ = 0;
+    int keptRow_ = 0;
+    int keptColumn_ = 0;
+    bool keptPenKnown_ = false;
+    Pen keptPen_;
 };
 
 }  // namespace qr

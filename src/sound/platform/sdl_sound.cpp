@@ -3,12 +3,60 @@
 #include <SDL.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 
 namespace qr {
+
+// The SDL functions the sound uses, from the library loaded at run time.
+struct SdlLibrary {
+    decltype(&SDL_SetHint) setHint = nullptr;
+    decltype(&SDL_InitSubSystem) initSubSystem = nullptr;
+    decltype(&SDL_GetError) getError = nullptr;
+    decltype(&SDL_Quit) quit = nullptr;
+    decltype(&SDL_OpenAudioDevice) openAudioDevice = nullptr;
+    decltype(&SDL_CloseAudioDevice) closeAudioDevice = nullptr;
+    decltype(&SDL_LockAudioDevice) lockAudioDevice = nullptr;
+    decltype(&SDL_UnlockAudioDevice) unlockAudioDevice = nullptr;
+    decltype(&SDL_PauseAudioDevice) pauseAudioDevice = nullptr;
+
+    // Null, with the reason, when the library or one of its functions is
+    // missing. The library stays loaded for good: threads it started may
+    // outlive a close.
+    static std::unique_ptr<SdlLibrary> load(std::string& reason) {
+        void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* why = dlerror();
+            reason = why != nullptr ? why : "libSDL2-2.0.so.0 cannot be loaded";
+            return nullptr;
+        }
+        auto sdl = std::make_unique<SdlLibrary>();
+        bool complete = true;
+        const auto find = [&](auto& function, const char* name) {
+            function =
+                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            if (function == nullptr && complete) {
+                complete = false;
+                reason = std::string("libSDL2-2.0.so.0 lacks ") + name;
+            }
+        };
+        find(sdl->setHint, "SDL_SetHint");
+        find(sdl->initSubSystem, "SDL_InitSubSystem");
+        find(sdl->getError, "SDL_GetError");
+        find(sdl->quit, "SDL_Quit");
+        find(sdl->openAudioDevice, "SDL_OpenAudioDevice");
+        find(sdl->closeAudioDevice, "SDL_CloseAudioDevice");
+        find(sdl->lockAudioDevice, "SDL_LockAudioDevice");
+        find(sdl->unlockAudioDevice, "SDL_UnlockAudioDevice");
+        find(sdl->pauseAudioDevice, "SDL_PauseAudioDevice");
+        return complete ? std::move(sdl) : nullptr;
+    }
+};
+
 namespace {
 
 extern "C" void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
@@ -58,21 +106,70 @@ class QuietStderr {
     int saved_ = -1;
 };
 
+// The threads that play the sound take no signal meant for the game: a
+// resize or Ctrl-Z must wake the game's thread where it waits, and an
+// interrupt must restore the terminal there. Threads inherit the mask of the
+// thread that starts them.
+class SignalsKeptFromNewThreads {
+  public:
+    SignalsKeptFromNewThreads() {
+        sigset_t all;
+        sigfillset(&all);
+        // Faults belong to the thread that causes them.
+        for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+            sigdelset(&all, fault);
+        }
+        pthread_sigmask(SIG_BLOCK, &all, &saved_);
+    }
+    ~SignalsKeptFromNewThreads() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+    SignalsKeptFromNewThreads(const SignalsKeptFromNewThreads&) = delete;
+    SignalsKeptFromNewThreads& operator=(const SignalsKeptFromNewThreads&) = delete;
+
+  private:
+    sigset_t saved_{};
+};
+
+// SDL keeps per-thread data (its error text) for every thread that calls
+// it, freed on its own only for threads SDL started: a thread of ours lets
+// it go before it ends.
+void releaseSdlThreadData() {
+    void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (handle == nullptr) {
+        return;
+    }
+    using Cleanup = void (*)();
+    if (auto cleanup = reinterpret_cast<Cleanup>(dlsym(handle, "SDL_TLSCleanup"))) {
+        cleanup();
+    }
+    dlclose(handle);  // only the count this call took
+}
+
 }  // namespace
 
+SdlAudioOutput::SdlAudioOutput(std::unique_ptr<SdlLibrary> sdl) : sdl_(std::move(sdl)) {}
+
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(std::string& reason) {
+    const SignalsKeptFromNewThreads keptAway;
+    std::unique_ptr<SdlLibrary> sdl;
+    {
+        QuietStderr quiet;
+        sdl = SdlLibrary::load(reason);
+    }
+    if (!sdl) {
+        return nullptr;
+    }
     silenceAlsa();
     // SDL would otherwise take SIGINT and SIGTERM for its own quit event,
     // which this program never reads: Ctrl-C must still end the game.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "quizroom");
+    sdl->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    sdl->setHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "quizroom");
 
-    std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput());
+    std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput(std::move(sdl)));
+    const SdlLibrary& api = *output->sdl_;
     QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        reason = SDL_GetError();
-        SDL_Quit();
-        return nullptr;
+    if (api.initSubSystem(SDL_INIT_AUDIO) != 0) {
+        reason = api.getError();
+        return nullptr;  // SDL_Quit comes with the output's end
     }
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
@@ -82,32 +179,30 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::open(std::string& reason) {
     want.callback = &SdlAudioOutput::callback;
     want.userdata = output.get();
     SDL_AudioSpec have{};
-    // The rate may follow the device (we synthesise at any rate); format and
-    // channels are converted by SDL.
-    output->device_ =
-        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    // The sequencer's own rate and block, converted by SDL where the card
+    // differs: the sequencer runs before the card is open.
+    output->device_ = api.openAudioDevice(nullptr, 0, &want, &have, 0);
     if (output->device_ == 0) {
-        reason = SDL_GetError();
-        SDL_Quit();
+        reason = api.getError();
         return nullptr;
     }
-    output->rate_ = have.freq;
-    output->blockSamples_ = have.samples > 0 ? have.samples : kBufferSamples;
+    output->rate_ = kSampleRate;
+    output->blockSamples_ = kBufferSamples;
     return output;
 }
 
 SdlAudioOutput::~SdlAudioOutput() {
     if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);  // waits for a callback in progress
+        sdl_->closeAudioDevice(device_);  // waits for a callback in progress
     }
-    SDL_Quit();
+    sdl_->quit();
 }
 
 void SdlAudioOutput::start(Fill fill) {
-    SDL_LockAudioDevice(device_);
+    sdl_->lockAudioDevice(device_);
     fill_ = std::move(fill);
-    SDL_UnlockAudioDevice(device_);
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->unlockAudioDevice(device_);
+    sdl_->pauseAudioDevice(device_, 0);
 }
 
 void SdlAudioOutput::callback(void* self, std::uint8_t* stream, int bytes) {
@@ -121,21 +216,54 @@ void SdlAudioOutput::callback(void* self, std::uint8_t* stream, int bytes) {
     }
 }
 
-std::unique_ptr<SdlSound> SdlSound::open(std::string& reason, int volume) {
-    auto output = SdlAudioOutput::open(reason);
-    if (!output) {
-        return nullptr;
+SdlSound::SdlSound(int volume, NoCard noCard)
+    : SequencedOutput(kSampleRate, SdlAudioOutput::kBufferSamples, volume),
+      noCard_(std::move(noCard)) {}
+
+void SdlSound::startOpening() {
+    if (started_) {
+        return;
     }
-    return std::unique_ptr<SdlSound>(new SdlSound(std::move(output), volume));
+    started_ = true;
+    const SignalsKeptFromNewThreads keptAway;
+    opener_ = std::thread([this] {
+        open();
+        releaseSdlThreadData();
+    });
 }
 
-SdlSound::SdlSound(std::unique_ptr<SdlAudioOutput> output, int volume)
-    : SequencedOutput(output->sampleRate(), output->blockSamples(), volume),
-      output_(std::move(output)) {
+void SdlSound::open() {
+    std::string reason;
+    auto output = SdlAudioOutput::open(reason);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!output) {
+        sound().stopWaiting();  // cues played in the foreground go on at once
+        if (noCard_) {
+            noCard_(reason);
+        }
+        return;
+    }
+    output_ = std::move(output);
     output_->start([&sound = sound()](std::span<std::int16_t> out) { sound.render(out); });
 }
 
+bool SdlSound::waitUntilOpen() {
+    startOpening();
+    if (opener_.joinable()) {
+        opener_.join();
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return output_ != nullptr;
+}
+
+void SdlSound::beforeCue() {
+    startOpening();
+}
+
 SdlSound::~SdlSound() {
+    if (opener_.joinable()) {
+        opener_.join();
+    }
     output_.reset();  // no more callbacks after this
     sound().stopWaiting();
 }

@@ -2,6 +2,7 @@
 // The game's sound output as the command line chooses it: the sound card,
 // a WAV file, or nothing.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,13 +17,16 @@ struct SoundOptions {
     int volume = kFullVolume;  // --volume: 0 to 100, the card and the file alike
 };
 
+// What to tell the player once the game is over, when no card could be
+// opened; given on the thread that opens the card, as soon as it is known.
+using NoCardNotice = std::function<void(const std::string& message)>;
+
 // Null, with a message in error, only when the WAV file cannot be written.
 // Otherwise a device: the file when a path is given (even with mute, which
-// only ever silences the card), silence for mute or when no sound card can
-// be opened, else the card. Opening prints nothing; when no card could be
-// opened, noCard (if given) receives what to tell the player once the game
-// is over.
+// only ever silences the card), silence for mute, else the card, which
+// opens on a thread of its own and plays silence if it cannot open. Opening
+// prints nothing.
 std::unique_ptr<SoundDevice> openSoundOutput(const SoundOptions& options, std::string& error,
-                                             std::string* noCard = nullptr);
+                                             NoCardNotice noCard = {});
 
 }  // namespace qr
