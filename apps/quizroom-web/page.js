@@ -15,9 +15,10 @@
     '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
   ];
   // What the game takes as an extended key: KeyboardEvent.key to PC scan code.
+  // F11 and F12 are left to the browser (full screen, its tools): the game
+  // means something only by F1, F3, F5 and F7, and any other key to go on.
   const SCAN_CODES = {
-    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-    F11: 133, F12: 134, Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
+    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68, Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
     End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
   };
   const ONE_BYTE_KEYS = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
@@ -30,11 +31,66 @@
 
   const params = new URLSearchParams(location.search);
   const mute = params.has('mute');
-  const volume = (() => {
-    const text = params.get('volume');
-    if (text === null || !/^[0-9]{1,3}$/.test(text) || Number(text) > 100) return 100;
-    return Number(text);
-  })();
+
+  // ---- The page's own language: ?lang=es|en, else Spanish for any Spanish
+  // in the browser's list, else English. The game's screens stay Spanish;
+  // the module's messages follow LANG, set before its main runs.
+
+  function chooseLanguage(asked, languages) {
+    if (asked === 'es' || asked === 'en') return asked;
+    return (languages || []).some((l) => /^es(-|_|$)/i.test(l)) ? 'es' : 'en';
+  }
+  const language = chooseLanguage(params.get('lang'),
+                                  navigator.languages || [navigator.language]);
+  const LANG = language === 'es' ? 'es_ES.UTF-8' : 'en_US.UTF-8';
+  const TEXTS = {
+    es: {
+      open: 'Abrir banco de preguntas',
+      fullscreen: 'pantalla completa',
+      leaveFullscreen: 'salir de pantalla completa',
+      keys: 'Teclas: letras, cifras, [ o Ñ para la Ñ, Retroceso, Intro; F1 F3 F5 F7 al final',
+      turn: 'Gire el teléfono para ver la pantalla más grande',
+      menu: 'Menú',
+      enter: 'Intro',
+      screen: 'Pantalla del juego MENTALIZA',
+      typing: 'Teclado',
+      volume: (v) => `?volume admite un número entero de 0 a 100, no «${v}»: ` +
+        'suena al volumen por omisión (100)',
+      leave: 'La partida se perderá.',
+    },
+    en: {
+      open: 'Open a question bank',
+      fullscreen: 'full screen',
+      leaveFullscreen: 'leave full screen',
+      keys: 'Keys: letters, digits, [ or Ñ for Ñ, Backspace, Enter; F1 F3 F5 F7 at the end',
+      turn: 'Turn the phone for a larger screen',
+      menu: 'Menu',
+      enter: 'Enter',
+      screen: 'MENTALIZA game screen',
+      typing: 'Keyboard',
+      volume: (v) => `?volume takes a whole number from 0 to 100, not '${v}': ` +
+        'playing at the default volume (100)',
+      leave: 'The game will be lost.',
+    },
+  };
+  const words = TEXTS[language];
+  document.documentElement.lang = language;
+  for (const element of document.querySelectorAll('[data-text]')) {
+    const key = element.dataset.text;
+    if (element.id === 'menu') element.setAttribute('aria-label', words[key]);
+    else element.textContent = words[key];
+  }
+  for (const element of document.querySelectorAll('[data-label]')) {
+    element.setAttribute('aria-label', words[element.dataset.label]);
+  }
+
+  // As the terminal takes --volume: digits only, 0 to 100. Anything else is
+  // refused, with a notice, and the default volume plays.
+  const DEFAULT_VOLUME = 100;
+  const volumeText = params.get('volume');
+  const volumeRefused = volumeText !== null &&
+    !(/^[0-9]{1,3}$/.test(volumeText) && Number(volumeText) <= 100);
+  const volume = volumeText === null || volumeRefused ? DEFAULT_VOLUME : Number(volumeText);
 
   const canvas = document.getElementById('screen');
   const cursorBox = document.getElementById('cursor');
@@ -42,6 +98,14 @@
   const typing = document.getElementById('typing');
   const chooser = document.getElementById('bank');
   const messages = document.getElementById('messages');
+  const notice = document.getElementById('notice');
+  const spoken = document.getElementById('spoken');
+
+  function tell(text) {
+    notice.textContent = text;
+    notice.hidden = text === '';
+  }
+  if (volumeRefused) tell(words.volume(volumeText));
 
   // ---- The screen model as shown: code page 437 codes and colours.
 
@@ -282,10 +346,28 @@
   });
 
   // What a touch keyboard, or a composition, types into the hidden field.
+  // A composing keyboard (Android's, iOS predictive text, a dead key on
+  // some systems) rewrites the word in the field at every letter: nothing
+  // of it is typed until the composition ends, and then what the field
+  // holds is typed once and the field emptied. Whichever comes last of
+  // compositionend and its input event finds the field empty.
+  let composing = false;
+  function typeField() {
+    if (composing || typing.value === '') return;
+    const text = typing.value;
+    typing.value = '';
+    typeText(text);
+  }
+  typing.addEventListener('compositionstart', () => { composing = true; });
+  typing.addEventListener('compositionend', () => {
+    composing = false;
+    typeField();
+  });
   typing.addEventListener('input', (event) => {
+    if (composing || event.isComposing) return;
     if (event.inputType === 'deleteContentBackward') type(8);
     else if (event.inputType === 'insertLineBreak') type(13);
-    else if (event.data) typeText(event.data);
+    else typeField();
     typing.value = '';
   });
 
@@ -434,6 +516,8 @@
     instance.binding = bindingFor(instance);
     const options = {
       quizroomPage: instance.binding,
+      // The module's messages in the page's language.
+      preRun: [(module) => { if (module.ENV) module.ENV.LANG = LANG; }],
       print: () => {},
       printErr: (text) => console.warn(text),
     };
