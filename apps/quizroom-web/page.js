@@ -385,16 +385,37 @@
   }
 
   // ---- Hiding: the game's clock stands still (the console holds it) and
-  // the sound pauses.
+  // the sound pauses. A page the browser freezes (Page Lifecycle) runs
+  // nothing until it resumes, visible or not: it counts as hidden for that
+  // spell, so the frozen seconds are not charged to the player.
 
   let visibilityChanged = false;
-  document.addEventListener('visibilitychange', () => {
+  let frozen = false;
+  const pageHidden = () => document.hidden || frozen;
+  function visibilityNow() {
     visibilityChanged = true;
     if (audio) {
-      if (document.hidden) audio.context.suspend();
+      if (pageHidden()) audio.context.suspend();
       else audio.context.resume();
     }
     wake(BY_VISIBILITY);
+  }
+  document.addEventListener('visibilitychange', visibilityNow);
+  document.addEventListener('freeze', () => {
+    frozen = true;
+    visibilityNow();
+  });
+  document.addEventListener('resume', () => {
+    frozen = false;
+    visibilityNow();
+  });
+
+  // Leaving, or reloading, the page ends the game: asked first while one
+  // is being played.
+  window.addEventListener('beforeunload', (event) => {
+    if (!started) return;
+    event.preventDefault();
+    event.returnValue = words.leave;  // older engines want a text
   });
 
   // ---- Sound: the game's samples, pulled only while something sounds.
@@ -451,7 +472,7 @@
   function bindingFor(instance) {
     const binding = {
       retired: false,
-      hidden: () => document.hidden,
+      hidden: pageHidden,
       visibilityChanged() {
         const changed = visibilityChanged;
         visibilityChanged = false;
