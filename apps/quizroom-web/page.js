@@ -152,7 +152,81 @@
   ].forEach(([ch, arms]) => { BOX[ch.codePointAt(0)] = arms.split('').map(Number); });
   const SHADES = { 0x2591: 0.25, 0x2592: 0.5, 0x2593: 0.75 };
 
+  // ---- The page around the screen: on a phone (a small window) the
+  // header folds into one menu button and the screen takes all the room; in
+  // landscape it fills the height and the touch buttons stand over the
+  // black edge beside it (or fold away where the edge is too narrow, unless
+  // an F-key is of use); in portrait it fills the width, with a line
+  // suggesting to turn the phone.
+
+  const SMALL_HEIGHT = 500;
+  const SMALL_WIDTH = 600;
+  const NARROWEST_EDGE = 64;  // CSS px beside the screen for the buttons
+  const body = document.body;
+  const menuButton = document.getElementById('menu');
+  const fullscreenButton = document.getElementById('fullscreen');
+
+  function arrange() {
+    const width = window.innerWidth;
+    const height = window.innerHeight;
+    const small = height < SMALL_HEIGHT || width < SMALL_WIDTH;
+    const landscape = width > height;
+    body.classList.toggle('small', small);
+    body.classList.toggle('landscape', small && landscape);
+    body.classList.toggle('portrait', small && !landscape);
+    if (!small) setMenuOpen(false);
+    const edge = Math.max(0, (width - (height * 4) / 3) / 2);
+    body.style.setProperty('--edge', Math.floor(edge) + 'px');
+    body.classList.toggle('narrow-edge', edge < NARROWEST_EDGE);
+  }
+
+  function setMenuOpen(open) {
+    body.classList.toggle('menu-open', open);
+    menuButton.setAttribute('aria-expanded', String(open));
+  }
+  menuButton.addEventListener('click', () => setMenuOpen(!body.classList.contains('menu-open')));
+
+  // The F-keys mean something only on the end menu: its buttons show then.
+  const END_MENU = 'F7 - TERMINAR';
+  function showFunctionKeys() {
+    const at = 18 * COLUMNS + 27;
+    let shown = true;
+    for (let i = 0; i < END_MENU.length && shown; i++) {
+      shown = glyphOf(codes[at + i]) === END_MENU.charCodeAt(i);
+    }
+    if (shown !== body.classList.contains('fkeys')) body.classList.toggle('fkeys', shown);
+  }
+
+  // Full screen where the browser offers it (not an iPhone's); a phone
+  // then also turns to landscape where it lets a page ask.
+  const root = document.documentElement;
+  const enterFullscreen = root.requestFullscreen || root.webkitRequestFullscreen;
+  const exitFullscreen = document.exitFullscreen || document.webkitExitFullscreen;
+  const fullscreenElement = () => document.fullscreenElement || document.webkitFullscreenElement;
+  if (!enterFullscreen || document.fullscreenEnabled === false) fullscreenButton.hidden = true;
+  fullscreenButton.addEventListener('click', async () => {
+    setMenuOpen(false);
+    try {
+      if (fullscreenElement()) {
+        await exitFullscreen.call(document);
+        return;
+      }
+      await enterFullscreen.call(root);
+      if (body.classList.contains('small') && screen.orientation && screen.orientation.lock) {
+        await screen.orientation.lock('landscape').catch(() => {});
+      }
+    } catch (error) {
+      // Refused (no gesture, a frame that may not): the page stays as it is.
+    }
+  });
+  for (const change of ['fullscreenchange', 'webkitfullscreenchange']) {
+    document.addEventListener(change, () => {
+      fullscreenButton.textContent = fullscreenElement() ? words.leaveFullscreen : words.fullscreen;
+    });
+  }
+
   function layOut() {
+    arrange();
     // The largest 4:3 screen that fits the space left for it.
     const box = frame.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
@@ -168,7 +242,9 @@
     edgesY = Array.from({ length: ROWS + 1 }, (_, i) => Math.round((i * canvas.height) / ROWS));
     const cellWidth = canvas.width / COLUMNS;
     const cellHeight = canvas.height / ROWS;
-    fontSize = Math.floor(Math.min(cellHeight * 0.85, cellWidth * 1.45));
+    // As tall as the cell allows; fillText narrows each glyph to its cell,
+    // as a PC's tall, narrow characters are.
+    fontSize = Math.floor(cellHeight * 0.8);
     line = Math.max(1, Math.round(cellHeight / 12));
     gap = Math.max(line + 1, Math.round(cellHeight / 10));
     drawAll();
@@ -179,46 +255,48 @@
   let line = 1;
   let gap = 2;
 
+  // A single line lies on the cell's middle, a double one's strokes a gap to
+  // either side of it. Each arm runs from the cell's edge to where it meets
+  // the lines across it: a single arm to the middle (and on through, where
+  // it crosses: ╪), or to the far stroke of a double line that turns there
+  // (╒, ╓), or to its near stroke where the double line runs on (╤, ╟); a
+  // double arm's strokes to the single line across, or each to the stroke
+  // of its own corner (╔, ╦).
   function drawBox(g, arms, x0, y0, x1, y1) {
-    const w = x1 - x0;
-    const h = y1 - y0;
-    const cx = x0 + Math.floor((w - line) / 2);
-    const cy = y0 + Math.floor((h - line) / 2);
+    const cx = x0 + Math.floor((x1 - x0 - line) / 2);
+    const cy = y0 + Math.floor((y1 - y0 - line) / 2);
     const [up, right, down, left] = arms;
-    const doubleAcross = (a, b) => a === 2 || b === 2;
     const rect = (x, y, rw, rh) => { if (rw > 0 && rh > 0) g.fillRect(x, y, rw, rh); };
-    // Horizontal arms.
+    const acrossVertical = Math.max(up, down);
+    const acrossHorizontal = Math.max(left, right);
+    const singleReach = (a, b, opposite) => {
+      if (opposite === 1) return 0;
+      if (a === 2 && b === 2) return gap;
+      return a === 2 || b === 2 ? -gap : 0;
+    };
+    const strokeReach = (across, acrossWeight) => {
+      if (acrossWeight !== 2) return 0;
+      return across === 2 ? gap : -gap;
+    };
     for (const [weight, toRight] of [[right, true], [left, false]]) {
       if (weight === 0) continue;
-      if (weight === 1) {
-        const from = doubleAcross(up, down) ? gap + line : 0;
-        if (toRight) rect(cx + (from ? from - gap : 0), cy, x1 - cx - (from ? from - gap : 0), line);
-        else rect(x0, cy, cx + line - x0 - (from ? from - gap : 0), line);
-        continue;
-      }
-      for (const side of [-1, 1]) {
-        const y = cy + side * gap;
-        const armAcross = side < 0 ? up : down;
-        const start = armAcross ? gap : -gap;  // from the centre, toward the arm
-        if (toRight) rect(cx + start, y, x1 - cx - start, line);
-        else rect(x0, y, cx - start + line - x0, line);
+      const strokes = weight === 1
+        ? [[cy, singleReach(up, down, toRight ? left : right)]]
+        : [[cy - gap, strokeReach(up, acrossVertical)], [cy + gap, strokeReach(down, acrossVertical)]];
+      for (const [y, reach] of strokes) {
+        if (toRight) rect(cx + reach, y, x1 - cx - reach, line);
+        else rect(x0, y, cx - reach + line - x0, line);
       }
     }
-    // Vertical arms.
     for (const [weight, toDown] of [[down, true], [up, false]]) {
       if (weight === 0) continue;
-      if (weight === 1) {
-        const from = doubleAcross(left, right) ? gap : 0;
-        if (toDown) rect(cx, cy + from, line, y1 - cy - from);
-        else rect(cx, y0, line, cy + line - y0 - from);
-        continue;
-      }
-      for (const side of [-1, 1]) {
-        const x = cx + side * gap;
-        const armAcross = side < 0 ? left : right;
-        const start = armAcross ? gap : -gap;
-        if (toDown) rect(x, cy + start, line, y1 - cy - start);
-        else rect(x, y0, line, cy - start + line - y0);
+      const strokes = weight === 1
+        ? [[cx, singleReach(left, right, toDown ? up : down)]]
+        : [[cx - gap, strokeReach(left, acrossHorizontal)],
+           [cx + gap, strokeReach(right, acrossHorizontal)]];
+      for (const [x, reach] of strokes) {
+        if (toDown) rect(x, cy + reach, line, y1 - cy - reach);
+        else rect(x, y0, line, cy - reach + line - y0);
       }
     }
   }
@@ -500,6 +578,7 @@
         }
         cursor = { row, column, shown };
         drawCursor();
+        showFunctionKeys();
         readyResolve();
       },
       wait(milliseconds, forKey) {
@@ -768,6 +847,25 @@
       };
     },
     cursor: () => ({ ...cursor }),
+    // Which pixels a character lights in a cell of the screen's present
+    // size, row by row as "0" and "1": how the box lines meet.
+    glyphMask(character) {
+      const width = edgesX[1] - edgesX[0];
+      const height = edgesY[1] - edgesY[0];
+      const scratch = document.createElement('canvas');
+      scratch.width = width;
+      scratch.height = height;
+      const g = scratch.getContext('2d');
+      drawCharacter(g, character.codePointAt(0), 15, 0, 0, width, height);
+      const pixels = g.getImageData(0, 0, width, height).data;
+      const rows = [];
+      for (let y = 0; y < height; y++) {
+        let bits = '';
+        for (let x = 0; x < width; x++) bits += pixels[(y * width + x) * 4 + 3] > 127 ? '1' : '0';
+        rows.push(bits);
+      }
+      return rows;
+    },
   };
 
   noticeScreen();
