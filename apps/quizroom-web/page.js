@@ -371,6 +371,55 @@
     drawCursor();
   }
 
+  // ---- What a screen reader says: each row of the screen that changed
+  // and then stood still a moment, as plain text, without the frames,
+  // blocks and shades, in the live region beside the canvas. The countdown
+  // alone is never said, nor a row that never stands still (the ticker).
+
+  const SETTLED_MS = 300;
+  const rowSaid = new Array(ROWS).fill('');
+  const rowChangedAt = new Float64Array(ROWS);  // 0 once settled
+  let speechTimer = 0;
+  const COUNTDOWN_AT = 9 * COLUMNS + 54;  // row 10, column 55, four cells
+
+  function rowText(row) {
+    let text = '';
+    for (let c = 0; c < COLUMNS; c++) {
+      const glyph = glyphOf(codes[row * COLUMNS + c]);
+      const drawn = (glyph >= 0x2500 && glyph <= 0x25ff) || glyph === 0x263a || glyph === 0x263b;
+      text += glyph === 0 || drawn ? ' ' : String.fromCodePoint(glyph);
+    }
+    return text.replace(/ {2,}/g, '  ').trim();
+  }
+
+  function rowsChanged(touched) {
+    const now = performance.now();
+    for (let r = 0; r < ROWS; r++) if (touched & (1 << r)) rowChangedAt[r] = now;
+    if (!speechTimer) speechTimer = setTimeout(speak, SETTLED_MS);
+  }
+
+  function speak() {
+    speechTimer = 0;
+    const now = performance.now();
+    const lines = [];
+    let waiting = false;
+    for (let r = 0; r < ROWS; r++) {
+      if (!rowChangedAt[r]) continue;
+      if (now - rowChangedAt[r] < SETTLED_MS - 1) {
+        waiting = true;
+        continue;
+      }
+      rowChangedAt[r] = 0;
+      const text = rowText(r);
+      if (text !== rowSaid[r]) {
+        rowSaid[r] = text;
+        if (text !== '') lines.push(text);
+      }
+    }
+    if (lines.length) spoken.textContent = lines.join('\n');
+    if (waiting) speechTimer = setTimeout(speak, SETTLED_MS);
+  }
+
   // ---- Keys.
 
   const keys = [];
@@ -568,8 +617,12 @@
           ctx.fillStyle = PALETTE[0];
           ctx.fillRect(0, 0, canvas.width, canvas.height);
         }
+        let touched = cleared ? (1 << ROWS) - 1 : 0;
         for (let at = 0; at < cells.length; at += 5) {
           const i = (cells[at] - 1) * COLUMNS + (cells[at + 1] - 1);
+          if (codes[i] !== cells[at + 2] && (i < COUNTDOWN_AT || i >= COUNTDOWN_AT + 4)) {
+            touched |= 1 << (cells[at] - 1);
+          }
           codes[i] = cells[at + 2];
           inks[i] = cells[at + 3] & 31;
           blinkHidden[i] = cells[at + 3] & 128 ? 1 : 0;
@@ -579,6 +632,7 @@
         cursor = { row, column, shown };
         drawCursor();
         showFunctionKeys();
+        if (touched) rowsChanged(touched);
         readyResolve();
       },
       wait(milliseconds, forKey) {
@@ -869,6 +923,7 @@
   };
 
   noticeScreen();
+  rowsChanged((1 << ROWS) - 1);
   layOut();
   performance.mark('quizroom-notice');  // the start notice is on the screen
   window.addEventListener('resize', layOut);

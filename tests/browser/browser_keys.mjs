@@ -17,6 +17,6 @@ await run(async ({ browser, url }) => {
   const prevented = await page.evaluate(() => window.prevented);
   for (const [key, kept] of Object.entries(keys)) {
     assert(prevented[key] === kept,
-           `${key}: ${kept ? 'left to the browser' : 'kept from the browser'}, the other way round`);
+           `${key} should be ${kept ? 'kept from' : 'left to'} the browser`);
   }
 });
