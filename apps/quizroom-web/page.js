@@ -974,6 +974,54 @@
     startGame(bank);
   });
 
+  // ---- The icon: the title's double-line box round the first of its
+  // block letters, yellow on black, drawn as the screen draws them.
+
+  const ICON = [
+    '╔═══════════╗',
+    '║   █▄ ▄█   ║',
+    '║   █ ▀ █   ║',
+    '║   █   █   ║',
+    '║   █   █   ║',
+    '╚═══════════╝',
+  ];
+  function drawIcon(size) {
+    const icon = document.createElement('canvas');
+    icon.width = size;
+    icon.height = size;
+    const g = icon.getContext('2d');
+    g.fillStyle = PALETTE[0];
+    g.fillRect(0, 0, size, size);
+    // Cells of a PC's shape (8 by 19.2 on a 4:3 screen), with a margin
+    // that a round or squircle mask leaves alone.
+    const columns = ICON[0].length;
+    const scale = (size * 0.78) / Math.max(columns * 8, ICON.length * 19.2);
+    const left = (size - columns * 8 * scale) / 2;
+    const top = (size - ICON.length * 19.2 * scale) / 2;
+    const xs = Array.from({ length: columns + 1 }, (_, i) => Math.round(left + i * 8 * scale));
+    const ys = Array.from({ length: ICON.length + 1 }, (_, i) => Math.round(top + i * 19.2 * scale));
+    const kept = [line, gap];
+    line = Math.max(1, Math.round((ys[1] - ys[0]) / 12));
+    gap = Math.max(line + 1, Math.round((ys[1] - ys[0]) / 10));
+    ICON.forEach((text, row) => [...text].forEach((ch, column) => {
+      drawCharacter(g, ch.codePointAt(0), 14, xs[column], ys[row], xs[column + 1], ys[row + 1]);
+    }));
+    [line, gap] = kept;
+    return icon;
+  }
+  document.getElementById('icon').href = drawIcon(64).toDataURL('image/png');
+
+  // ---- Installed and offline, in the site form only (a manifest beside
+  // it): a service worker keeps the site for playing without a network.
+  // quizroom.html needs none of it, and a page on disk could have none.
+
+  if (document.querySelector('link[rel=manifest]') && 'serviceWorker' in navigator &&
+      /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register('sw.js').catch(() => {
+      // Refused (a private window, a browser's setting): the page plays on.
+    });
+  }
+
   // ---- For tests and embedders.
 
   window.quizroom = {
@@ -1001,6 +1049,8 @@
       };
     },
     cursor: () => ({ ...cursor }),
+    // The icon at a size, as a PNG's data: address.
+    icon: (size) => drawIcon(size).toDataURL('image/png'),
     // How the sound is played: 'AudioWorklet', 'ScriptProcessorNode', or ''
     // when there is none (muted, not started, no Web Audio).
     soundOutput: () => (audio ? audio.kind : ''),
