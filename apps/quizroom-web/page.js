@@ -184,7 +184,10 @@
     body.classList.toggle('menu-open', open);
     menuButton.setAttribute('aria-expanded', String(open));
   }
-  menuButton.addEventListener('click', () => setMenuOpen(!body.classList.contains('menu-open')));
+  menuButton.addEventListener('click', () => {
+    setMenuOpen(!body.classList.contains('menu-open'));
+    if (!touchKeyboard) focusForTyping();
+  });
 
   // The F-keys mean something only on the end menu: its buttons show then.
   const END_MENU = 'F7 - TERMINAR';
@@ -206,6 +209,7 @@
   if (!enterFullscreen || document.fullscreenEnabled === false) fullscreenButton.hidden = true;
   fullscreenButton.addEventListener('click', async () => {
     setMenuOpen(false);
+    if (!touchKeyboard) focusForTyping();
     try {
       if (fullscreenElement()) {
         await exitFullscreen.call(document);
@@ -460,8 +464,11 @@
   document.addEventListener('keydown', (event) => {
     if (event.target === chooser) return;
     // A composition (a dead key on some systems, an on-screen keyboard)
-    // ends in an input event instead.
-    if (event.isComposing || event.keyCode === 229 || event.key === 'Dead') return;
+    // ends in an input event instead, in the field, which takes it now.
+    if (event.isComposing || event.keyCode === 229 || event.key === 'Dead') {
+      if (document.activeElement !== typing) typing.focus({ preventScroll: true });
+      return;
+    }
     if (event.ctrlKey || event.metaKey || (event.altKey && !event.getModifierState('AltGraph'))) {
       if (!(event.key in SCAN_CODES)) return;  // the browser's own shortcuts stay its own
     }
@@ -489,6 +496,7 @@
   typing.addEventListener('compositionend', () => {
     composing = false;
     typeField();
+    focusForTyping();
   });
   typing.addEventListener('input', (event) => {
     if (composing || event.isComposing) return;
@@ -496,13 +504,33 @@
     else if (event.inputType === 'insertLineBreak') type(13);
     else typeField();
     typing.value = '';
+    focusForTyping();
   });
 
-  // A tap on the screen opens the device's keyboard.
-  frame.addEventListener('pointerdown', () => {
-    typing.focus({ preventScroll: true });
+  // The field is focused only while a touch keyboard types into it (or a
+  // composition runs): WebKit repaints a focused field on every blink of
+  // its caret, even an invisible one, and the keyboard's keys reach the
+  // page without it. Nothing else keeps the focus either, so that a blank
+  // or Enter never presses a button or the chooser last used.
+  let touchKeyboard = false;
+  function focusForTyping() {
+    if (touchKeyboard) {
+      typing.focus({ preventScroll: true });
+    } else if (!composing && document.activeElement && document.activeElement !== document.body) {
+      document.activeElement.blur();
+    }
+  }
+
+  // A tap on the screen opens the device's keyboard; a mouse's click does
+  // not need it.
+  frame.addEventListener('pointerdown', (event) => {
+    if (event.pointerType !== 'mouse') touchKeyboard = true;
+    focusForTyping();
     if (!started) start();
   });
+  // Again once the tap is over: its mouse events have moved the focus, and
+  // some browsers open the keyboard only from a click.
+  frame.addEventListener('click', focusForTyping);
   for (const button of document.querySelectorAll('#touch button')) {
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();  // keeps the keyboard up
@@ -823,7 +851,7 @@
     if (started) return;
     // Keys typed into the hidden field arrive too: a touch keyboard's, and
     // characters a keyboard layout composes.
-    typing.focus({ preventScroll: true });
+    focusForTyping();
     startGame(lastBank);
   }
 
@@ -955,7 +983,7 @@
   chooser.addEventListener('change', async () => {
     const files = [...chooser.files];
     chooser.value = '';
-    typing.focus({ preventScroll: true });
+    focusForTyping();
     if (files.length === 0) return;
     const { bank, problems, warnings } = await readChosen(files);
     if (problems) {

@@ -1,12 +1,15 @@
 // A composing keyboard (Android's, iOS predictive text) rewrites the word
 // being composed at every letter and then commits it; each character must
 // reach the game once. CDP's Input.imeSetComposition and Input.insertText
-// drive Chromium's own composition, as such a keyboard does.
+// drive Chromium's own composition, as such a keyboard does, into the field
+// a tap on the screen focuses. A game typed on a plain keyboard leaves that
+// field unfocused (WebKit repaints a focused one without end).
 
-import { editingAt, openPage, passTitle, run, shows, startGame } from './support.mjs';
+import { assert, editingAt, openPage, passTitle, run, shows, startGame } from './support.mjs';
 
 await run(async ({ browser, url }) => {
-  const page = await openPage(browser, url + '?mute');
+  const page = await openPage(browser, url + '?mute', { hasTouch: true });
+  const focused = () => page.evaluate(() => document.activeElement === document.getElementById('typing'));
   const cdp = await page.context().newCDPSession(page);
   const compose = (text) => cdp.send('Input.imeSetComposition', {
     text, selectionStart: text.length, selectionEnd: text.length,
@@ -21,6 +24,9 @@ await run(async ({ browser, url }) => {
   await shows(page, 17, 9, 'SI ES CORRECTO PULSE S, SI NO, N');
   await page.keyboard.type('s');
   await editingAt(page, 22, 35);
+  assert(!(await focused()), 'the field focused in a game typed on a keyboard');
+  await page.tap('#screen');
+  assert(await focused(), 'a tap on the screen did not focus the field for a touch keyboard');
 
   // What the name field shows after each case, the cases typed one after
   // the other.
