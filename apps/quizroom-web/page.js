@@ -106,6 +106,7 @@
     notice.hidden = text === '';
   }
   if (volumeRefused) tell(words.volume(volumeText));
+  notice.addEventListener('click', () => tell(''));  // over the screen on a phone: a tap clears it
 
   // ---- The screen model as shown: code page 437 codes and colours.
 
