@@ -478,6 +478,8 @@
     // F5 must not reload the page nor F1 open help; a blank must not scroll.
     event.preventDefault();
     type(key);
+    // A dead key's letter may come as a key after all: the field lets go.
+    if (event.target === typing) focusForTyping();
   });
 
   // What a touch keyboard, or a composition, types into the hidden field.

@@ -1,9 +1,11 @@
 // The keys the page keeps from the browser and those it leaves to it: the
 // game's F1, F3, F5 and F7 (and the other F-keys, which go on like any key)
 // have their default action prevented; F11 (full screen) and F12 (the
-// browser's tools) keep theirs.
+// browser's tools) keep theirs. A dead key lends its composition the hidden
+// field, which lets go of the focus once the letter is typed (a focused
+// field costs WebKit a repaint at every blink of its caret).
 
-import { assert, openPage, run, startGame } from './support.mjs';
+import { assert, editingAt, openPage, passTitle, run, shows, startGame } from './support.mjs';
 
 await run(async ({ browser, url }) => {
   const page = await openPage(browser, url + '?mute');
@@ -18,5 +20,35 @@ await run(async ({ browser, url }) => {
   for (const [key, kept] of Object.entries(keys)) {
     assert(prevented[key] === kept,
            `${key} should be ${kept ? 'kept from' : 'left to'} the browser`);
+  }
+
+  const cdp = await page.context().newCDPSession(page);
+  const key = (type, name, extra = {}) => cdp.send('Input.dispatchKeyEvent', { type, key: name, ...extra });
+  const dead = async () => {
+    await key('keyDown', 'Dead', { code: 'Quote' });
+    await key('keyUp', 'Dead', { code: 'Quote' });
+  };
+  const focused = () => page.evaluate(() => document.activeElement === document.getElementById('typing'));
+  await passTitle(page);
+  await editingAt(page, 22, 39);
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await shows(page, 17, 9, 'SI ES CORRECTO PULSE S, SI NO, N');
+  await page.keyboard.type('s');
+  await editingAt(page, 22, 35);
+  assert(!(await focused()), 'the field focused with no dead key');
+  const ways = [
+    ['as input', () => cdp.send('Input.insertText', { text: 'é' }), 'E'],
+    ['as a key', async () => {
+      await key('keyDown', 'ó', { text: 'ó', code: 'KeyO' });
+      await key('keyUp', 'ó', { code: 'KeyO' });
+    }, 'EO'],
+  ];
+  for (const [how, letter, shown] of ways) {
+    await dead();
+    assert(await focused(), `a dead key (then its letter ${how}) did not focus the field`);
+    await letter();
+    await shows(page, 22, 35, shown + ' ', 3);
+    assert(!(await focused()), `the field kept the focus after a dead key's letter ${how}`);
   }
 });
