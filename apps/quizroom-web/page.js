@@ -490,10 +490,10 @@
   // compositionend and its input event finds the field empty.
   let composing = false;
   function typeField() {
-    if (composing || typing.value === '') return;
-    const text = typing.value;
-    typing.value = '';
-    typeText(text);
+    if (composing) return;
+    const text = typing.value.replaceAll(HOLDER, '');
+    resetField();
+    if (text !== '') typeText(text);
   }
   typing.addEventListener('compositionstart', () => { composing = true; });
   typing.addEventListener('compositionend', () => {
@@ -506,22 +506,29 @@
     if (event.inputType === 'deleteContentBackward') type(8);
     else if (event.inputType === 'insertLineBreak') type(13);
     else typeField();
-    typing.value = '';
     focusForTyping();
   });
 
-  // The field is focused only while a touch keyboard types into it (or a
-  // composition runs): WebKit repaints a focused field on every blink of
-  // its caret, even an invisible one, and the keyboard's keys reach the
-  // page without it. Nothing else keeps the focus either, so that a blank
-  // or Enter never presses a button or the chooser last used.
+  // The field keeps the focus, so that whatever a keyboard or the system
+  // types (a composition, an accent picked from a menu) reaches the game.
+  // With a plain keyboard it holds one invisible character, selected: a
+  // caret would blink, and WebKit repaints a focused field at every blink,
+  // even an invisible one; what is typed replaces the selection. A touch
+  // keyboard gets an empty field, as its suggestions want.
+  const HOLDER = '\u200b';
   let touchKeyboard = false;
-  function focusForTyping() {
+  function resetField() {
     if (touchKeyboard) {
-      typing.focus({ preventScroll: true });
-    } else if (!composing && document.activeElement && document.activeElement !== document.body) {
-      document.activeElement.blur();
+      typing.value = '';
+      return;
     }
+    typing.value = HOLDER;
+    typing.setSelectionRange(0, HOLDER.length);
+  }
+  function focusForTyping() {
+    if (composing) return;
+    if (document.activeElement !== typing) typing.focus({ preventScroll: true });
+    resetField();
   }
 
   // A tap on the screen opens the device's keyboard; a mouse's click does

@@ -1,9 +1,9 @@
 // The keys the page keeps from the browser and those it leaves to it: the
 // game's F1, F3, F5 and F7 (and the other F-keys, which go on like any key)
 // have their default action prevented; F11 (full screen) and F12 (the
-// browser's tools) keep theirs. A dead key lends its composition the hidden
-// field, which lets go of the focus once the letter is typed (a focused
-// field costs WebKit a repaint at every blink of its caret).
+// browser's tools) keep theirs. The hidden field, which takes what a dead
+// key composes, never shows a caret to a plain keyboard (WebKit repaints a
+// focused field at every blink of its caret), before or after the letter.
 
 import { assert, editingAt, openPage, passTitle, run, shows, startGame } from './support.mjs';
 
@@ -28,7 +28,10 @@ await run(async ({ browser, url }) => {
     await key('keyDown', 'Dead', { code: 'Quote' });
     await key('keyUp', 'Dead', { code: 'Quote' });
   };
-  const focused = () => page.evaluate(() => document.activeElement === document.getElementById('typing'));
+  const noCaret = () => page.evaluate(() => {
+    const typing = document.getElementById('typing');
+    return document.activeElement === typing && typing.selectionStart < typing.selectionEnd;
+  });
   await passTitle(page);
   await editingAt(page, 22, 39);
   await page.keyboard.type('1');
@@ -36,7 +39,7 @@ await run(async ({ browser, url }) => {
   await shows(page, 17, 9, 'SI ES CORRECTO PULSE S, SI NO, N');
   await page.keyboard.type('s');
   await editingAt(page, 22, 35);
-  assert(!(await focused()), 'the field focused with no dead key');
+  assert(await noCaret(), 'the field unfocused, or with a caret, before any dead key');
   const ways = [
     ['as input', () => cdp.send('Input.insertText', { text: 'é' }), 'E'],
     ['as a key', async () => {
@@ -46,9 +49,8 @@ await run(async ({ browser, url }) => {
   ];
   for (const [how, letter, shown] of ways) {
     await dead();
-    assert(await focused(), `a dead key (then its letter ${how}) did not focus the field`);
     await letter();
     await shows(page, 22, 35, shown + ' ', 3);
-    assert(!(await focused()), `the field kept the focus after a dead key's letter ${how}`);
+    assert(await noCaret(), `a caret, or no focus, after a dead key's letter ${how}`);
   }
 });
