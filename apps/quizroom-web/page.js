@@ -15,9 +15,10 @@
     '#555555', '#5555ff', '#55ff55', '#55ffff', '#ff5555', '#ff55ff', '#ffff55', '#ffffff',
   ];
   // What the game takes as an extended key: KeyboardEvent.key to PC scan code.
+  // F11 and F12 are left to the browser (full screen, its tools): the game
+  // means something only by F1, F3, F5 and F7, and any other key to go on.
   const SCAN_CODES = {
-    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
-    F11: 133, F12: 134, Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
+    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68, Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77,
     End: 79, ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
   };
   const ONE_BYTE_KEYS = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
@@ -30,11 +31,66 @@
 
   const params = new URLSearchParams(location.search);
   const mute = params.has('mute');
-  const volume = (() => {
-    const text = params.get('volume');
-    if (text === null || !/^[0-9]{1,3}$/.test(text) || Number(text) > 100) return 100;
-    return Number(text);
-  })();
+
+  // ---- The page's own language: ?lang=es|en, else Spanish for any Spanish
+  // in the browser's list, else English. The game's screens stay Spanish;
+  // the module's messages follow LANG, set before its main runs.
+
+  function chooseLanguage(asked, languages) {
+    if (asked === 'es' || asked === 'en') return asked;
+    return (languages || []).some((l) => /^es(-|_|$)/i.test(l)) ? 'es' : 'en';
+  }
+  const language = chooseLanguage(params.get('lang'),
+                                  navigator.languages || [navigator.language]);
+  const LANG = language === 'es' ? 'es_ES.UTF-8' : 'en_US.UTF-8';
+  const TEXTS = {
+    es: {
+      open: 'Abrir banco de preguntas',
+      fullscreen: 'pantalla completa',
+      leaveFullscreen: 'salir de pantalla completa',
+      keys: 'Teclas: letras, cifras, [ o Ñ para la Ñ, Retroceso, Intro; F1 F3 F5 F7 al final',
+      turn: 'Gire el teléfono para ver la pantalla más grande',
+      menu: 'Menú',
+      enter: 'Intro',
+      screen: 'Pantalla del juego MENTALIZA',
+      typing: 'Teclado',
+      volume: (v) => `?volume admite un número entero de 0 a 100, no «${v}»: ` +
+        'suena al volumen por omisión (100)',
+      leave: 'La partida se perderá.',
+    },
+    en: {
+      open: 'Open a question bank',
+      fullscreen: 'full screen',
+      leaveFullscreen: 'leave full screen',
+      keys: 'Keys: letters, digits, [ or Ñ for Ñ, Backspace, Enter; F1 F3 F5 F7 at the end',
+      turn: 'Turn the phone for a larger screen',
+      menu: 'Menu',
+      enter: 'Enter',
+      screen: 'MENTALIZA game screen',
+      typing: 'Keyboard',
+      volume: (v) => `?volume takes a whole number from 0 to 100, not '${v}': ` +
+        'playing at the default volume (100)',
+      leave: 'The game will be lost.',
+    },
+  };
+  const words = TEXTS[language];
+  document.documentElement.lang = language;
+  for (const element of document.querySelectorAll('[data-text]')) {
+    const key = element.dataset.text;
+    if (element.id === 'menu') element.setAttribute('aria-label', words[key]);
+    else element.textContent = words[key];
+  }
+  for (const element of document.querySelectorAll('[data-label]')) {
+    element.setAttribute('aria-label', words[element.dataset.label]);
+  }
+
+  // As the terminal takes --volume: digits only, 0 to 100. Anything else is
+  // refused, with a notice, and the default volume plays.
+  const DEFAULT_VOLUME = 100;
+  const volumeText = params.get('volume');
+  const volumeRefused = volumeText !== null &&
+    !(/^[0-9]{1,3}$/.test(volumeText) && Number(volumeText) <= 100);
+  const volume = volumeText === null || volumeRefused ? DEFAULT_VOLUME : Number(volumeText);
 
   const canvas = document.getElementById('screen');
   const cursorBox = document.getElementById('cursor');
@@ -42,6 +98,15 @@
   const typing = document.getElementById('typing');
   const chooser = document.getElementById('bank');
   const messages = document.getElementById('messages');
+  const notice = document.getElementById('notice');
+  const spoken = document.getElementById('spoken');
+
+  function tell(text) {
+    notice.textContent = text;
+    notice.hidden = text === '';
+  }
+  if (volumeRefused) tell(words.volume(volumeText));
+  notice.addEventListener('click', () => tell(''));  // over the screen on a phone: a tap clears it
 
   // ---- The screen model as shown: code page 437 codes and colours.
 
@@ -88,7 +153,85 @@
   ].forEach(([ch, arms]) => { BOX[ch.codePointAt(0)] = arms.split('').map(Number); });
   const SHADES = { 0x2591: 0.25, 0x2592: 0.5, 0x2593: 0.75 };
 
+  // ---- The page around the screen: on a phone (a small window) the
+  // header folds into one menu button and the screen takes all the room; in
+  // landscape it fills the height and the touch buttons stand over the
+  // black edge beside it (or fold away where the edge is too narrow, unless
+  // an F-key is of use); in portrait it fills the width, with a line
+  // suggesting to turn the phone.
+
+  const SMALL_HEIGHT = 500;
+  const SMALL_WIDTH = 600;
+  const NARROWEST_EDGE = 64;  // CSS px beside the screen for the buttons
+  const body = document.body;
+  const menuButton = document.getElementById('menu');
+  const fullscreenButton = document.getElementById('fullscreen');
+
+  function arrange() {
+    const width = window.innerWidth;
+    const height = window.innerHeight;
+    const small = height < SMALL_HEIGHT || width < SMALL_WIDTH;
+    const landscape = width > height;
+    body.classList.toggle('small', small);
+    body.classList.toggle('landscape', small && landscape);
+    body.classList.toggle('portrait', small && !landscape);
+    if (!small) setMenuOpen(false);
+    const edge = Math.max(0, (width - (height * 4) / 3) / 2);
+    body.style.setProperty('--edge', Math.floor(edge) + 'px');
+    body.classList.toggle('narrow-edge', edge < NARROWEST_EDGE);
+  }
+
+  function setMenuOpen(open) {
+    body.classList.toggle('menu-open', open);
+    menuButton.setAttribute('aria-expanded', String(open));
+  }
+  menuButton.addEventListener('click', () => {
+    setMenuOpen(!body.classList.contains('menu-open'));
+    if (!touchKeyboard) focusForTyping();
+  });
+
+  // The F-keys mean something only on the end menu: its buttons show then.
+  const END_MENU = 'F7 - TERMINAR';
+  function showFunctionKeys() {
+    const at = 18 * COLUMNS + 27;
+    let shown = true;
+    for (let i = 0; i < END_MENU.length && shown; i++) {
+      shown = glyphOf(codes[at + i]) === END_MENU.charCodeAt(i);
+    }
+    if (shown !== body.classList.contains('fkeys')) body.classList.toggle('fkeys', shown);
+  }
+
+  // Full screen where the browser offers it (not an iPhone's); a phone
+  // then also turns to landscape where it lets a page ask.
+  const root = document.documentElement;
+  const enterFullscreen = root.requestFullscreen || root.webkitRequestFullscreen;
+  const exitFullscreen = document.exitFullscreen || document.webkitExitFullscreen;
+  const fullscreenElement = () => document.fullscreenElement || document.webkitFullscreenElement;
+  if (!enterFullscreen || document.fullscreenEnabled === false) fullscreenButton.hidden = true;
+  fullscreenButton.addEventListener('click', async () => {
+    setMenuOpen(false);
+    if (!touchKeyboard) focusForTyping();
+    try {
+      if (fullscreenElement()) {
+        await exitFullscreen.call(document);
+        return;
+      }
+      await enterFullscreen.call(root);
+      if (body.classList.contains('small') && screen.orientation && screen.orientation.lock) {
+        await screen.orientation.lock('landscape').catch(() => {});
+      }
+    } catch (error) {
+      // Refused (no gesture, a frame that may not): the page stays as it is.
+    }
+  });
+  for (const change of ['fullscreenchange', 'webkitfullscreenchange']) {
+    document.addEventListener(change, () => {
+      fullscreenButton.textContent = fullscreenElement() ? words.leaveFullscreen : words.fullscreen;
+    });
+  }
+
   function layOut() {
+    arrange();
     // The largest 4:3 screen that fits the space left for it.
     const box = frame.getBoundingClientRect();
     const ratio = window.devicePixelRatio || 1;
@@ -104,7 +247,9 @@
     edgesY = Array.from({ length: ROWS + 1 }, (_, i) => Math.round((i * canvas.height) / ROWS));
     const cellWidth = canvas.width / COLUMNS;
     const cellHeight = canvas.height / ROWS;
-    fontSize = Math.floor(Math.min(cellHeight * 0.85, cellWidth * 1.45));
+    // As tall as the cell allows; fillText narrows each glyph to its cell,
+    // as a PC's tall, narrow characters are.
+    fontSize = Math.floor(cellHeight * 0.8);
     line = Math.max(1, Math.round(cellHeight / 12));
     gap = Math.max(line + 1, Math.round(cellHeight / 10));
     drawAll();
@@ -115,46 +260,48 @@
   let line = 1;
   let gap = 2;
 
+  // A single line lies on the cell's middle, a double one's strokes a gap to
+  // either side of it. Each arm runs from the cell's edge to where it meets
+  // the lines across it: a single arm to the middle (and on through, where
+  // it crosses: ╪), or to the far stroke of a double line that turns there
+  // (╒, ╓), or to its near stroke where the double line runs on (╤, ╟); a
+  // double arm's strokes to the single line across, or each to the stroke
+  // of its own corner (╔, ╦).
   function drawBox(g, arms, x0, y0, x1, y1) {
-    const w = x1 - x0;
-    const h = y1 - y0;
-    const cx = x0 + Math.floor((w - line) / 2);
-    const cy = y0 + Math.floor((h - line) / 2);
+    const cx = x0 + Math.floor((x1 - x0 - line) / 2);
+    const cy = y0 + Math.floor((y1 - y0 - line) / 2);
     const [up, right, down, left] = arms;
-    const doubleAcross = (a, b) => a === 2 || b === 2;
     const rect = (x, y, rw, rh) => { if (rw > 0 && rh > 0) g.fillRect(x, y, rw, rh); };
-    // Horizontal arms.
+    const acrossVertical = Math.max(up, down);
+    const acrossHorizontal = Math.max(left, right);
+    const singleReach = (a, b, opposite) => {
+      if (opposite === 1) return 0;
+      if (a === 2 && b === 2) return gap;
+      return a === 2 || b === 2 ? -gap : 0;
+    };
+    const strokeReach = (across, acrossWeight) => {
+      if (acrossWeight !== 2) return 0;
+      return across === 2 ? gap : -gap;
+    };
     for (const [weight, toRight] of [[right, true], [left, false]]) {
       if (weight === 0) continue;
-      if (weight === 1) {
-        const from = doubleAcross(up, down) ? gap + line : 0;
-        if (toRight) rect(cx + (from ? from - gap : 0), cy, x1 - cx - (from ? from - gap : 0), line);
-        else rect(x0, cy, cx + line - x0 - (from ? from - gap : 0), line);
-        continue;
-      }
-      for (const side of [-1, 1]) {
-        const y = cy + side * gap;
-        const armAcross = side < 0 ? up : down;
-        const start = armAcross ? gap : -gap;  // from the centre, toward the arm
-        if (toRight) rect(cx + start, y, x1 - cx - start, line);
-        else rect(x0, y, cx - start + line - x0, line);
+      const strokes = weight === 1
+        ? [[cy, singleReach(up, down, toRight ? left : right)]]
+        : [[cy - gap, strokeReach(up, acrossVertical)], [cy + gap, strokeReach(down, acrossVertical)]];
+      for (const [y, reach] of strokes) {
+        if (toRight) rect(cx + reach, y, x1 - cx - reach, line);
+        else rect(x0, y, cx - reach + line - x0, line);
       }
     }
-    // Vertical arms.
     for (const [weight, toDown] of [[down, true], [up, false]]) {
       if (weight === 0) continue;
-      if (weight === 1) {
-        const from = doubleAcross(left, right) ? gap : 0;
-        if (toDown) rect(cx, cy + from, line, y1 - cy - from);
-        else rect(cx, y0, line, cy + line - y0 - from);
-        continue;
-      }
-      for (const side of [-1, 1]) {
-        const x = cx + side * gap;
-        const armAcross = side < 0 ? left : right;
-        const start = armAcross ? gap : -gap;
-        if (toDown) rect(x, cy + start, line, y1 - cy - start);
-        else rect(x, y0, line, cy - start + line - y0);
+      const strokes = weight === 1
+        ? [[cx, singleReach(left, right, toDown ? up : down)]]
+        : [[cx - gap, strokeReach(left, acrossHorizontal)],
+           [cx + gap, strokeReach(right, acrossHorizontal)]];
+      for (const [x, reach] of strokes) {
+        if (toDown) rect(x, cy + reach, line, y1 - cy - reach);
+        else rect(x, y0, line, cy - reach + line - y0);
       }
     }
   }
@@ -229,6 +376,55 @@
     drawCursor();
   }
 
+  // ---- What a screen reader says: each row of the screen that changed
+  // and then stood still a moment, as plain text, without the frames,
+  // blocks and shades, in the live region beside the canvas. The countdown
+  // alone is never said, nor a row that never stands still (the ticker).
+
+  const SETTLED_MS = 300;
+  const rowSaid = new Array(ROWS).fill('');
+  const rowChangedAt = new Float64Array(ROWS);  // 0 once settled
+  let speechTimer = 0;
+  const COUNTDOWN_AT = 9 * COLUMNS + 54;  // row 10, column 55, four cells
+
+  function rowText(row) {
+    let text = '';
+    for (let c = 0; c < COLUMNS; c++) {
+      const glyph = glyphOf(codes[row * COLUMNS + c]);
+      const drawn = (glyph >= 0x2500 && glyph <= 0x25ff) || glyph === 0x263a || glyph === 0x263b;
+      text += glyph === 0 || drawn ? ' ' : String.fromCodePoint(glyph);
+    }
+    return text.replace(/ {2,}/g, '  ').trim();
+  }
+
+  function rowsChanged(touched) {
+    const now = performance.now();
+    for (let r = 0; r < ROWS; r++) if (touched & (1 << r)) rowChangedAt[r] = now;
+    if (!speechTimer) speechTimer = setTimeout(speak, SETTLED_MS);
+  }
+
+  function speak() {
+    speechTimer = 0;
+    const now = performance.now();
+    const lines = [];
+    let waiting = false;
+    for (let r = 0; r < ROWS; r++) {
+      if (!rowChangedAt[r]) continue;
+      if (now - rowChangedAt[r] < SETTLED_MS - 1) {
+        waiting = true;
+        continue;
+      }
+      rowChangedAt[r] = 0;
+      const text = rowText(r);
+      if (text !== rowSaid[r]) {
+        rowSaid[r] = text;
+        if (text !== '') lines.push(text);
+      }
+    }
+    if (lines.length) spoken.textContent = lines.join('\n');
+    if (waiting) speechTimer = setTimeout(speak, SETTLED_MS);
+  }
+
   // ---- Keys.
 
   const keys = [];
@@ -269,8 +465,11 @@
   document.addEventListener('keydown', (event) => {
     if (event.target === chooser) return;
     // A composition (a dead key on some systems, an on-screen keyboard)
-    // ends in an input event instead.
-    if (event.isComposing || event.keyCode === 229 || event.key === 'Dead') return;
+    // ends in an input event instead, in the field, which takes it now.
+    if (event.isComposing || event.keyCode === 229 || event.key === 'Dead') {
+      if (document.activeElement !== typing) typing.focus({ preventScroll: true });
+      return;
+    }
     if (event.ctrlKey || event.metaKey || (event.altKey && !event.getModifierState('AltGraph'))) {
       if (!(event.key in SCAN_CODES)) return;  // the browser's own shortcuts stay its own
     }
@@ -279,21 +478,69 @@
     // F5 must not reload the page nor F1 open help; a blank must not scroll.
     event.preventDefault();
     type(key);
+    // A dead key's letter may come as a key after all: the field lets go.
+    if (event.target === typing) focusForTyping();
   });
 
   // What a touch keyboard, or a composition, types into the hidden field.
+  // A composing keyboard (Android's, iOS predictive text, a dead key on
+  // some systems) rewrites the word in the field at every letter: nothing
+  // of it is typed until the composition ends, and then what the field
+  // holds is typed once and the field emptied. Whichever comes last of
+  // compositionend and its input event finds the field empty.
+  let composing = false;
+  function typeField() {
+    if (composing) return;
+    const text = typing.value.replaceAll(HOLDER, '');
+    resetField();
+    if (text !== '') typeText(text);
+  }
+  typing.addEventListener('compositionstart', () => { composing = true; });
+  typing.addEventListener('compositionend', () => {
+    composing = false;
+    typeField();
+    focusForTyping();
+  });
   typing.addEventListener('input', (event) => {
+    if (composing || event.isComposing) return;
     if (event.inputType === 'deleteContentBackward') type(8);
     else if (event.inputType === 'insertLineBreak') type(13);
-    else if (event.data) typeText(event.data);
-    typing.value = '';
+    else typeField();
+    focusForTyping();
   });
 
-  // A tap on the screen opens the device's keyboard.
-  frame.addEventListener('pointerdown', () => {
-    typing.focus({ preventScroll: true });
+  // The field keeps the focus, so that whatever a keyboard or the system
+  // types (a composition, an accent picked from a menu) reaches the game.
+  // With a plain keyboard it holds one invisible character, selected: a
+  // caret would blink, and WebKit repaints a focused field at every blink,
+  // even an invisible one; what is typed replaces the selection. A touch
+  // keyboard gets an empty field, as its suggestions want.
+  const HOLDER = '\u200b';
+  let touchKeyboard = false;
+  function resetField() {
+    if (touchKeyboard) {
+      typing.value = '';
+      return;
+    }
+    typing.value = HOLDER;
+    typing.setSelectionRange(0, HOLDER.length);
+  }
+  function focusForTyping() {
+    if (composing) return;
+    if (document.activeElement !== typing) typing.focus({ preventScroll: true });
+    resetField();
+  }
+
+  // A tap on the screen opens the device's keyboard; a mouse's click does
+  // not need it.
+  frame.addEventListener('pointerdown', (event) => {
+    if (event.pointerType !== 'mouse') touchKeyboard = true;
+    focusForTyping();
     if (!started) start();
   });
+  // Again once the tap is over: its mouse events have moved the focus, and
+  // some browsers open the keyboard only from a click.
+  frame.addEventListener('click', focusForTyping);
   for (const button of document.querySelectorAll('#touch button')) {
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();  // keeps the keyboard up
@@ -303,55 +550,176 @@
   }
 
   // ---- Hiding: the game's clock stands still (the console holds it) and
-  // the sound pauses.
+  // the sound pauses. A page the browser freezes (Page Lifecycle) runs
+  // nothing until it resumes, visible or not: it counts as hidden for that
+  // spell, so the frozen seconds are not charged to the player.
 
   let visibilityChanged = false;
-  document.addEventListener('visibilitychange', () => {
+  let frozen = false;
+  const pageHidden = () => document.hidden || frozen;
+  function visibilityNow() {
     visibilityChanged = true;
     if (audio) {
-      if (document.hidden) audio.context.suspend();
+      if (pageHidden()) audio.context.suspend();
       else audio.context.resume();
     }
     wake(BY_VISIBILITY);
+  }
+  document.addEventListener('visibilitychange', visibilityNow);
+  document.addEventListener('freeze', () => {
+    frozen = true;
+    visibilityNow();
+  });
+  document.addEventListener('resume', () => {
+    frozen = false;
+    visibilityNow();
+  });
+
+  // Leaving, or reloading, the page ends the game: asked first while one
+  // is being played.
+  window.addEventListener('beforeunload', (event) => {
+    if (!started) return;
+    event.preventDefault();
+    event.returnValue = words.leave;  // older engines want a text
   });
 
   // ---- Sound: the game's samples, pulled only while something sounds.
+  // The game renders them on this thread, a block at a time, as the output
+  // asks: an AudioWorklet that keeps a few blocks queued on the audio
+  // thread, or, where there is none, a ScriptProcessorNode. The worklet's
+  // code is the page's own, so it loads from quizroom.html on disk as well.
+
+  const WORKLET = `
+    const BLOCK = ${BLOCK_SAMPLES};
+    class QuizroomOutput extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.blocks = [];
+        this.at = 0;       // in the first block
+        this.queued = 0;   // samples waiting
+        this.asked = false;
+        this.last = false; // the game has sent its last block
+        this.told = false; // that the last block has been played
+        this.port.onmessage = ({ data }) => {
+          if (data === 'start') {
+            this.last = false;
+            this.told = false;
+            return;
+          }
+          this.asked = false;
+          this.blocks.push(data.samples);
+          this.queued += data.samples.length;
+          this.last = !data.busy;
+        };
+      }
+      process(inputs, outputs) {
+        const out = outputs[0][0];
+        let i = 0;
+        while (i < out.length && this.blocks.length) {
+          const block = this.blocks[0];
+          const n = Math.min(out.length - i, block.length - this.at);
+          out.set(block.subarray(this.at, this.at + n), i);
+          i += n;
+          this.at += n;
+          this.queued -= n;
+          if (this.at === block.length) {
+            this.blocks.shift();
+            this.at = 0;
+          }
+        }
+        out.fill(0, i);
+        if (this.last) {
+          if (this.queued === 0 && !this.told) {
+            this.told = true;
+            this.port.postMessage('played');
+          }
+        } else if (this.queued < 2 * BLOCK && !this.asked) {
+          this.asked = true;
+          this.port.postMessage('more');
+        }
+        return true;
+      }
+    }
+    registerProcessor('quizroom-output', QuizroomOutput);
+  `;
 
   let audio = null;
+
+  // The game's next block of samples into out; false once nothing sounds.
+  function render(out) {
+    const source = audio.source;
+    if (!source || source.binding.retired) {
+      out.fill(0);
+      return false;
+    }
+    const m = source.module;
+    if (!source.buffer) source.buffer = m._malloc(out.length * 4);
+    const busy = m._quizroom_sound_render(source.sound, source.buffer, out.length) !== 0;
+    out.set(m.HEAPF32.subarray(source.buffer >> 2, (source.buffer >> 2) + out.length));
+    return busy;
+  }
 
   function openAudio() {
     if (mute || audio) return;
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return;
     const context = new Context();
-    const node = context.createScriptProcessor(BLOCK_SAMPLES, 0, 1);
-    audio = { context, node, connected: false, source: null };
-    node.onaudioprocess = (event) => {
-      const out = event.outputBuffer.getChannelData(0);
-      const source = audio.source;
-      let busy = false;
-      if (source && !source.binding.retired) {
-        const m = source.module;
-        if (!source.buffer) source.buffer = m._malloc(out.length * 4);
-        busy = m._quizroom_sound_render(source.sound, source.buffer, out.length) !== 0;
-        out.set(m.HEAPF32.subarray(source.buffer >> 2, (source.buffer >> 2) + out.length));
-      } else {
-        out.fill(0);
-      }
-      if (!busy) stopAudio();
-    };
+    audio = { context, node: null, connected: false, wanted: false, source: null, kind: '' };
     context.resume();
+    const scriptProcessor = () => {
+      const node = context.createScriptProcessor(BLOCK_SAMPLES, 0, 1);
+      node.onaudioprocess = (event) => {
+        if (!render(event.outputBuffer.getChannelData(0))) stopAudio();
+      };
+      return node;
+    };
+    if (!context.audioWorklet || typeof AudioWorkletNode !== 'function') {
+      audio.node = scriptProcessor();
+      audio.kind = 'ScriptProcessorNode';
+      return;
+    }
+    // A Blob's address, or where a page on disk may not load one (Chromium's
+    // file:// pages), the code itself as a data: address.
+    const code = URL.createObjectURL(new Blob([WORKLET], { type: 'text/javascript' }));
+    const load = () => context.audioWorklet.addModule(code).catch(() =>
+      context.audioWorklet.addModule('data:text/javascript,' + encodeURIComponent(WORKLET)));
+    const workletNode = () => {
+      const node = new AudioWorkletNode(context, 'quizroom-output',
+                                        { numberOfInputs: 0, outputChannelCount: [1] });
+      node.port.onmessage = ({ data }) => {
+        if (data === 'played') {
+          stopAudio();
+          return;
+        }
+        const samples = new Float32Array(BLOCK_SAMPLES);
+        const busy = audio.connected && render(samples);
+        node.port.postMessage({ samples, busy }, [samples.buffer]);
+      };
+      return node;
+    };
+    load().then(workletNode).catch(scriptProcessor).then((node) => {
+      audio.node = node;
+      audio.kind = node instanceof AudioWorkletNode ? 'AudioWorklet' : 'ScriptProcessorNode';
+      URL.revokeObjectURL(code);
+      if (audio.wanted) startAudio();
+    });
   }
 
   // The output runs only while the game's sound has something to play.
   function startAudio() {
-    if (audio && !audio.connected) {
-      audio.node.connect(audio.context.destination);
-      audio.connected = true;
-    }
+    if (!audio) return;
+    audio.wanted = true;
+    if (!audio.node) return;  // the worklet still loading: it starts then
+    // A worklet that was told the sound had ended hears that it goes on.
+    if (audio.node.port) audio.node.port.postMessage('start');
+    if (audio.connected) return;
+    audio.node.connect(audio.context.destination);
+    audio.connected = true;
   }
   function stopAudio() {
-    if (audio && audio.connected) {
+    if (!audio) return;
+    audio.wanted = false;
+    if (audio.connected) {
       audio.node.disconnect();
       audio.connected = false;
     }
@@ -413,15 +781,6 @@
     ])
     : Promise.reject(new Error('the game module is missing'));
 
-  // The language of the module's messages, as its LANG: ?lang=es|en, else
-  // Spanish when any of the browser's languages is.
-  function moduleLocale() {
-    const asked = params.get('lang');
-    const languages = navigator.languages || [navigator.language || ''];
-    const spanish = asked === 'es' || (asked !== 'en' && languages.some((l) => /^es\b/i.test(l)));
-    return spanish ? 'es_ES.UTF-8' : 'en_US.UTF-8';
-  }
-
   let started = false;
   let current = null;  // the instance playing: { module, binding, dataPrefix, files }
   let games = 0;  // games started: a start overtaken by the next one is dropped
@@ -435,7 +794,7 @@
   function bindingFor(instance) {
     const binding = {
       retired: false,
-      hidden: () => document.hidden,
+      hidden: pageHidden,
       visibilityChanged() {
         const changed = visibilityChanged;
         visibilityChanged = false;
@@ -453,8 +812,12 @@
           ctx.fillStyle = PALETTE[0];
           ctx.fillRect(0, 0, canvas.width, canvas.height);
         }
+        let touched = cleared ? (1 << ROWS) - 1 : 0;
         for (let at = 0; at < cells.length; at += 5) {
           const i = (cells[at] - 1) * COLUMNS + (cells[at + 1] - 1);
+          if (codes[i] !== cells[at + 2] && (i < COUNTDOWN_AT || i >= COUNTDOWN_AT + 4)) {
+            touched |= 1 << (cells[at] - 1);
+          }
           codes[i] = cells[at + 2];
           inks[i] = cells[at + 3] & 31;
           blinkHidden[i] = cells[at + 3] & 128 ? 1 : 0;
@@ -463,6 +826,8 @@
         }
         cursor = { row, column, shown };
         drawCursor();
+        showFunctionKeys();
+        if (touched) rowsChanged(touched);
         readyResolve();
       },
       wait(milliseconds, forKey) {
@@ -519,7 +884,7 @@
         return {};
       },
       preRun: [(m) => {
-        m.ENV.LANG = moduleLocale();
+        m.ENV.LANG = LANG;  // the module's messages in the page's language
         for (const [path, bytes] of files) {
           m.FS.mkdirTree('/' + path.slice(0, path.lastIndexOf('/')));
           m.FS.writeFile('/' + path, bytes);
@@ -581,7 +946,7 @@
     if (started) return;
     // Keys typed into the hidden field arrive too: a touch keyboard's, and
     // characters a keyboard layout composes.
-    typing.focus({ preventScroll: true });
+    focusForTyping();
     startGame(lastBank);
   }
 
@@ -676,7 +1041,7 @@
     if (read.length === 1 && (/\.(txt|csv|tsv|ods|xlsx)$/i.test(read[0][0]) || office(read[0][1]))) {
       return buildFromSource(read[0][0], read[0][1]);
     }
-    return { problems: [CHOOSE[moduleLocale().startsWith('es') ? 'es' : 'en']] };
+    return { problems: [CHOOSE[language]] };
   }
 
   // A workbook (.ods, .xlsx: a zip) unzipped into the module's files at
@@ -819,7 +1184,7 @@
   chooser.addEventListener('change', async () => {
     const files = [...chooser.files];
     chooser.value = '';
-    typing.focus({ preventScroll: true });
+    focusForTyping();
     if (files.length === 0) return;
     let chosen;
     try {
@@ -847,6 +1212,54 @@
     }
     startGame(bank);
   });
+
+  // ---- The icon: the title's double-line box round the first of its
+  // block letters, yellow on black, drawn as the screen draws them.
+
+  const ICON = [
+    '╔═══════════╗',
+    '║   █▄ ▄█   ║',
+    '║   █ ▀ █   ║',
+    '║   █   █   ║',
+    '║   █   █   ║',
+    '╚═══════════╝',
+  ];
+  function drawIcon(size) {
+    const icon = document.createElement('canvas');
+    icon.width = size;
+    icon.height = size;
+    const g = icon.getContext('2d');
+    g.fillStyle = PALETTE[0];
+    g.fillRect(0, 0, size, size);
+    // Cells of a PC's shape (8 by 19.2 on a 4:3 screen), with a margin
+    // that a round or squircle mask leaves alone.
+    const columns = ICON[0].length;
+    const scale = (size * 0.78) / Math.max(columns * 8, ICON.length * 19.2);
+    const left = (size - columns * 8 * scale) / 2;
+    const top = (size - ICON.length * 19.2 * scale) / 2;
+    const xs = Array.from({ length: columns + 1 }, (_, i) => Math.round(left + i * 8 * scale));
+    const ys = Array.from({ length: ICON.length + 1 }, (_, i) => Math.round(top + i * 19.2 * scale));
+    const kept = [line, gap];
+    line = Math.max(1, Math.round((ys[1] - ys[0]) / 12));
+    gap = Math.max(line + 1, Math.round((ys[1] - ys[0]) / 10));
+    ICON.forEach((text, row) => [...text].forEach((ch, column) => {
+      drawCharacter(g, ch.codePointAt(0), 14, xs[column], ys[row], xs[column + 1], ys[row + 1]);
+    }));
+    [line, gap] = kept;
+    return icon;
+  }
+  document.getElementById('icon').href = drawIcon(64).toDataURL('image/png');
+
+  // ---- Installed and offline, in the site form only (a manifest beside
+  // it): a service worker keeps the site for playing without a network.
+  // quizroom.html needs none of it, and a page on disk could have none.
+
+  if (document.querySelector('link[rel=manifest]') && 'serviceWorker' in navigator &&
+      /^https?:$/.test(location.protocol)) {
+    navigator.serviceWorker.register('sw.js').catch(() => {
+      // Refused (a private window, a browser's setting): the page plays on.
+    });
+  }
 
   // ---- For tests and embedders.
 
@@ -876,9 +1289,34 @@
     },
     cursor: () => ({ ...cursor }),
     instances: () => ({ ...instances }),
+    // The icon at a size, as a PNG's data: address.
+    icon: (size) => drawIcon(size).toDataURL('image/png'),
+    // How the sound is played: 'AudioWorklet', 'ScriptProcessorNode', or ''
+    // when there is none (muted, not started, no Web Audio).
+    soundOutput: () => (audio ? audio.kind : ''),
+    // Which pixels a character lights in a cell of the screen's present
+    // size, row by row as "0" and "1": how the box lines meet.
+    glyphMask(character) {
+      const width = edgesX[1] - edgesX[0];
+      const height = edgesY[1] - edgesY[0];
+      const scratch = document.createElement('canvas');
+      scratch.width = width;
+      scratch.height = height;
+      const g = scratch.getContext('2d');
+      drawCharacter(g, character.codePointAt(0), 15, 0, 0, width, height);
+      const pixels = g.getImageData(0, 0, width, height).data;
+      const rows = [];
+      for (let y = 0; y < height; y++) {
+        let bits = '';
+        for (let x = 0; x < width; x++) bits += pixels[(y * width + x) * 4 + 3] > 127 ? '1' : '0';
+        rows.push(bits);
+      }
+      return rows;
+    },
   };
 
   noticeScreen();
+  rowsChanged((1 << ROWS) - 1);
   layOut();
   performance.mark('quizroom-notice');  // the start notice is on the screen
   window.addEventListener('resize', layOut);
