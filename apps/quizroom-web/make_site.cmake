@@ -1,4 +1,4 @@
-# cmake -DSOURCE= -DPAPAPARSE= -DMODULE= -DDATA= -DSITE= -DCOMPRESS= -DBASE64= -P make_site.cmake
+# cmake -DSOURCE= -DPAPAPARSE= -DSCRIPT= -DMODULE= -DDATA= -DSITE= -DCOMPRESS= -DBASE64= -P make_site.cmake
 # site/index.html loads its scripts beside it, and the page fetches the
 # compressed module and data files; site/quizroom.html holds them all, the
 # compressed files as base64 in script elements that do not run.
@@ -6,7 +6,7 @@ file(MAKE_DIRECTORY ${SITE})
 file(READ ${SOURCE}/index.html page)
 
 file(COPY_FILE ${PAPAPARSE} ${SITE}/papaparse.min.js)
-file(COPY_FILE ${SOURCE}/page.js ${SITE}/page.js)
+file(COPY_FILE ${SCRIPT} ${SITE}/page.js)
 file(COPY_FILE ${MODULE}.js ${SITE}/quizroom.js)
 file(COPY_FILE ${DATA} ${SITE}/quizroom-data.gz)
 execute_process(COMMAND ${COMPRESS} ${MODULE}.wasm OUTPUT_FILE ${SITE}/quizroom.wasm.gz
@@ -37,7 +37,7 @@ foreach(id_file "quizroom-wasm=${SITE}/quizroom.wasm.gz" "quizroom-data=${DATA}"
     endif()
     string(APPEND inline "<script id=\"${id}\" type=\"application/gzip;base64\">${encoded}</script>\n")
 endforeach()
-foreach(script ${PAPAPARSE} ${MODULE}.js ${SOURCE}/page.js)
+foreach(script ${PAPAPARSE} ${MODULE}.js ${SCRIPT})
     file(READ ${script} text)
     string(FIND "${text}" "</script" closing)
     if(NOT closing EQUAL -1)
