@@ -1320,5 +1320,17 @@
   layOut();
   performance.mark('quizroom-notice');  // the start notice is on the screen
   window.addEventListener('resize', layOut);
+  // The space for the screen changes too when a line under it comes or goes
+  // (the bank's messages, the disk error's words): the screen then fits the
+  // rest, so that line is never pushed out of the window.
+  if (window.ResizeObserver) {
+    let seen = null;
+    new ResizeObserver(([entry]) => {
+      const { width, height } = entry.contentRect;
+      if (seen && seen.width === width && seen.height === height) return;
+      seen = { width, height };
+      layOut();
+    }).observe(frame);
+  }
   loaded.catch((error) => say([String(error)]));
 })();

@@ -11,7 +11,7 @@ import {
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import {
-  assert, cell, editingAt, fixtures, openBank, openPage, passTitle, PROMPT, run, screenshot,
+  assert, eventually, cell, editingAt, fixtures, openBank, openPage, passTitle, PROMPT, run, screenshot,
   setUp, shows, startGame,
 } from './support.mjs';
 
@@ -91,6 +91,13 @@ await run(async ({ browser, url }) => {
     const record = expected.short.exec(said);
     assert(record && Number(record[1]) > 5 && Number(record[1]) <= count,
            `${where}: the words under the disk error: ${said}`);
+    // The words stand whole in the window, under the screen, which made room.
+    await eventually(page, `${where}: the words under the screen, in the window`, () =>
+      page.evaluate(() => {
+        const words = document.getElementById('messages').getBoundingClientRect();
+        const screen = document.getElementById('screen').getBoundingClientRect();
+        return words.bottom <= window.innerHeight + 0.5 && screen.bottom <= words.top + 0.5;
+      }));
     const error = await cell(page, 10, 30);
     assert(error.fg === 0 && error.bg === 7, 'the screen as it was: ' + JSON.stringify(error));
     await shows(page, 12, 22, 'CUANDO ESTE SOLUCIONADO PULSE RETURN');
