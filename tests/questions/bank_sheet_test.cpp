@@ -199,7 +199,7 @@ TEST(BankSheet, EveryBadRowIsToldAtItsLineWithTheFix) {
 TEST(BankSheet, HeadersAndLayoutsThatCannotBeRead) {
     const std::string names =
         "name the columns QUESTION and ANSWER, and as needed FLAG, OTHER, CLOSE and TOPIC (or "
-        "PREGUNTA, RESPUESTA, BANDERA, OTRA, CASI and TEMA)";
+        "PREGUNTA, RESPUESTA, MARCA, OTRA, CASI and TEMA)";
     struct Case {
         std::string text;
         std::string problems;
@@ -264,7 +264,7 @@ TEST(BankSheet, HeadersInTheLanguagesOfSpainAndItsNeighbours) {
 
     const std::string names =
         "name the columns QUESTION and ANSWER, and as needed FLAG, OTHER, CLOSE and TOPIC (or "
-        "PREGUNTA, RESPUESTA, BANDERA, OTRA, CASI and TEMA)";
+        "PREGUNTA, RESPUESTA, MARCA, OTRA, CASI and TEMA)";
     struct Refused {
         std::string text;
         std::string problems;

@@ -125,7 +125,7 @@ bool looksLikeHeader(const std::vector<std::string>& fields, long filled) {
 
 constexpr const char* kColumnNames = mark(
     "name the columns QUESTION and ANSWER, and as needed FLAG, OTHER, CLOSE and TOPIC (or "
-    "PREGUNTA, RESPUESTA, BANDERA, OTRA, CASI and TEMA)");
+    "PREGUNTA, RESPUESTA, MARCA, OTRA, CASI and TEMA)");
 
 // The cells filled, as the row writes them, between commas.
 std::string filledCells(const std::vector<std::string>& fields) {

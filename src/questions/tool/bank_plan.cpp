@@ -63,7 +63,10 @@ bool isOldOf(std::string_view name, const std::string& bankFile) {
 // A name for a message: a planted one may be long or hold any byte.
 std::string quoted(std::string_view name) {
     constexpr std::size_t kShown = 60;
-    return '"' + shownUtf8(name.substr(0, kShown)) + (name.size() > kShown ? "...\"" : "\"");
+    const std::string shown =
+        shownUtf8(name.substr(0, kShown)) + (name.size() > kShown ? "..." : "");
+    // TRANSLATORS: a name quoted, as the language quotes it.
+    return fill(tr("\"%1$s\""), shown);
 }
 
 // The words of one line, split at single blanks.
