@@ -364,6 +364,14 @@ TEST(Workbook, PlantedFilesAreBoundedInSizeCellsAndEntities) {
                             "<table:table-row table:number-rows-repeated=\"5\">" +
                             filledCell + filledCell + "</table:table-row>")}}),
          ""},
+        {"blanks to the last column, a question past it, the row repeated to the last row",
+         zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                {"content.xml",
+                 odsContent("<table:table-row table:number-rows-repeated=\"1048575\"><table:table-"
+                            "cell table:number-columns-repeated=\"16384\"/>" +
+                            filledCell + "</table:table-row><table:table-row>" + filledCell +
+                            filledCell + "</table:table-row>")}}),
+         ""},
         {"a filled row repeated a million times",
          zipOf({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
                 {"content.xml",

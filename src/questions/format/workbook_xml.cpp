@@ -281,7 +281,12 @@ class OdsPass : public XmlPass {
 
     void endRow() {
         // Empty rows, however many a repeat stands for, only move the count
-        // on; no row lies past a spreadsheet's last.
+        // on; no row lies past a spreadsheet's last. The blanks at a row's
+        // end go first, once: a row of blanks repeated a million times is
+        // then no work at all.
+        while (!cells_.empty() && cells_.back().empty()) {
+            cells_.pop_back();
+        }
         const long copies =
             std::min(rowRepeat_, kLargestRow + 1 - std::min(line_, kLargestRow + 1));
         for (long copy = 0; copy < copies && !cells_.empty(); ++copy) {
