@@ -43,7 +43,7 @@ set(QUIZROOM_LAYERS
     "presentation: input layout game core screen screen/charset sound"
     # The room of phones: its rules, state and page, pure; the screen that
     # shows how to join it.
-    "room:"
+    "room: screen screen/charset"
     "join: room input layout game core screen screen/charset"
     "flow: presentation setup questions play results input layout game core screen sound"
     # The programs.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -212,30 +213,194 @@ TEST(CodeGuard, AFullTableKeepsItsPausesAndMakesNewcomersWait) {
     EXPECT_EQ(guard.check("10.9.9.9", "1111", CodeGuard::kPauseSeconds + 1), CodeTry::kAccepted);
 }
 
-TEST(Room, CountsJoinedPhonesAndWakesOnlyWhileTheJoinScreenShows) {
+// A room with phones on it, driven as the server and the game drive it.
+struct RoomOnTest {
     int wakes = 0;
-    Room room("1234", [&wakes] { ++wakes; });
-    EXPECT_EQ(room.tryCode(1, "127.0.0.1", "1234", 0), CodeTry::kAccepted);
-    EXPECT_EQ(wakes, 0);  // nothing the game shows changed
-    EXPECT_FALSE(room.takeNews());
-    room.setJoinScreenShown(true);
-    EXPECT_EQ(room.tryCode(2, "127.0.0.1", "9999", 0), CodeTry::kWrong);
-    EXPECT_EQ(wakes, 0);
-    EXPECT_EQ(room.tryCode(2, "127.0.0.1", "1234", 0), CodeTry::kAccepted);
-    EXPECT_EQ(wakes, 1);
-    EXPECT_EQ(room.phonesJoined(), 2);
-    EXPECT_TRUE(room.takeNews());
-    EXPECT_FALSE(room.takeNews());
-    room.leave(1);
-    room.leave(1);  // a second close of the same phone changes nothing
-    EXPECT_EQ(wakes, 2);
-    EXPECT_EQ(room.phonesJoined(), 1);
-    room.leave(7);  // never joined
-    EXPECT_EQ(wakes, 2);
-    room.setJoinScreenShown(false);
-    EXPECT_FALSE(room.takeNews());
-    room.leave(2);
-    EXPECT_EQ(wakes, 2);
+    Room room{"1234", [this] { ++wakes; }};
+    double now = 0;
+
+    void send(std::uint64_t phone, const std::string& text, const std::string& peer = "10.0.0.9") {
+        const std::optional<PhoneMessage> message = readPhoneMessage(text);
+        ASSERT_TRUE(message) << text;
+        room.received(phone, peer, *message, now);
+    }
+    void join(std::uint64_t phone) {
+        room.connected(phone);
+        send(phone, "CODIGO 1234");
+    }
+    // The messages each phone got since the last look, joined by "|".
+    std::map<std::uint64_t, std::string> sent() {
+        std::map<std::uint64_t, std::string> byPhone;
+        for (const Outgoing& message : room.takeOutgoing()) {
+            std::string& all = byPhone[message.phone];
+            all += (all.empty() ? "" : "|") + message.text;
+        }
+        return byPhone;
+    }
+};
+
+TEST(Room, CountsJoinedPhonesAndWakesOnlyWhileTheJoinScreenShows) {
+    RoomOnTest t;
+    t.join(1);
+    EXPECT_EQ(t.wakes, 0);  // nothing the game shows changed
+    EXPECT_FALSE(t.room.takeNews());
+    t.room.setJoinScreenShown(true);
+    t.room.connected(2);
+    t.send(2, "CODIGO 9999");
+    EXPECT_EQ(t.wakes, 0);
+    t.send(2, "CODIGO 1234");
+    EXPECT_EQ(t.wakes, 1);
+    EXPECT_EQ(t.room.phonesJoined(), 2);
+    EXPECT_TRUE(t.room.takeNews());
+    EXPECT_FALSE(t.room.takeNews());
+    t.room.leave(1);
+    t.room.leave(1);  // a second close of the same phone changes nothing
+    EXPECT_EQ(t.wakes, 2);
+    EXPECT_EQ(t.room.phonesJoined(), 1);
+    t.room.connected(7);
+    t.room.leave(7);  // never joined
+    EXPECT_EQ(t.wakes, 2);
+    t.room.setJoinScreenShown(false);
+    EXPECT_FALSE(t.room.takeNews());
+    t.room.leave(2);
+    EXPECT_EQ(t.wakes, 2);
+}
+
+TEST(Room, TellsAPhoneItsCodeWasWrongAndPausesAfterFive) {
+    RoomOnTest t;
+    t.room.connected(1);
+    for (int i = 0; i < 5; ++i) {
+        t.send(1, "CODIGO 0000");
+    }
+    t.send(1, "CODIGO 1234");
+    EXPECT_EQ(
+        t.sent()[1],
+        R"({"t":"mal"}|{"t":"mal"}|{"t":"mal"}|{"t":"mal"}|{"t":"mal"}|{"t":"pausa","s":30})");
+    EXPECT_FALSE(t.room.joined(1));
+    // A phone without the code takes no player and types nothing.
+    t.room.playersAre({"ANA       "});
+    t.send(1, "JUGADOR 1");
+    t.room.keysOpen(1);
+    t.send(1, "TECLA a");
+    EXPECT_EQ(t.room.playerOf(1), 0);
+    EXPECT_TRUE(t.room.takeKeys().empty());
+}
+
+TEST(Room, OnePhoneAPlayerAndAPlayerFreedWhenItsPhoneGoes) {
+    RoomOnTest t;
+    t.join(1);
+    t.join(2);
+    t.room.playersAre({"ANA       ", "LUIS      "});
+    EXPECT_EQ(t.sent()[1], R"({"t":"dentro"}|{"t":"jugadores","nombres":["ANA","LUIS"],)"
+                           R"("libres":[true,true],"suyo":0})");
+    t.send(1, "JUGADOR 1");
+    t.send(2, "JUGADOR 1");  // taken
+    t.send(2, "JUGADOR 3");  // not in this game
+    EXPECT_EQ(t.room.playerOf(1), 1);
+    EXPECT_EQ(t.room.playerOf(2), 0);
+    EXPECT_EQ(t.sent()[2], R"({"t":"jugadores","nombres":["ANA","LUIS"],)"
+                           R"("libres":[false,true],"suyo":0})");
+    t.room.leave(1);
+    EXPECT_EQ(t.sent()[2], R"({"t":"jugadores","nombres":["ANA","LUIS"],)"
+                           R"("libres":[true,true],"suyo":0})");
+    t.send(2, "JUGADOR 1");
+    EXPECT_EQ(t.room.playerOf(2), 1);
+}
+
+struct KeyCase {
+    const char* what;
+    std::string typed;
+    int open;         // the player whose entry is open, 0 for none
+    std::string key;  // what reaches the game, empty for nothing
+};
+
+class PhoneKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(PhoneKeys, ReachTheGameOnlyDuringTheirPlayersEntry) {
+    const KeyCase& c = GetParam();
+    RoomOnTest t;
+    t.join(1);
+    t.join(2);
+    t.room.playersAre({"ANA       ", "LUIS      "});
+    t.send(1, "JUGADOR 1");
+    t.send(2, "JUGADOR 2");
+    if (c.open != 0) {
+        t.room.keysOpen(c.open);
+    }
+    t.send(1, c.typed);
+    const std::vector<std::string> keys = t.room.takeKeys();
+    EXPECT_EQ(keys, c.key.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.key});
+    EXPECT_EQ(t.wakes, c.key.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gate, PhoneKeys,
+    ::testing::Values(KeyCase{"letter in its entry", "TECLA a", 1, "a"},
+                      KeyCase{"capital in its entry", "TECLA A", 1, "A"},
+                      KeyCase{"bracket in its entry", "TECLA [", 1, "["},
+                      KeyCase{"small enye as the PC types it", "TECLA \xC3\xB1", 1, "["},
+                      KeyCase{"capital enye", "TECLA \xC3\x91", 1, "["},
+                      KeyCase{"capital acute A", "TECLA \xC3\x81", 1, "A"},
+                      KeyCase{"small diaeresis u", "TECLA \xC3\xBC", 1, "U"},
+                      KeyCase{"enter", "TECLA INTRO", 1, "\r"},
+                      KeyCase{"backspace", "TECLA BORRAR", 1, "\b"},
+                      KeyCase{"a character the PC lacks", "TECLA \xE2\x82\xAC", 1, ""},
+                      KeyCase{"another player's entry", "TECLA a", 2, ""},
+                      KeyCase{"no entry open", "TECLA a", 0, ""}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) {
+        return testing::caseName(info.param.what);
+    });
+
+TEST(Room, KeysStopAtTheEntrysEndAndAreBounded) {
+    RoomOnTest t;
+    t.join(1);
+    t.room.playersAre({"ANA       "});
+    t.send(1, "JUGADOR 1");
+    t.room.keysOpen(1);
+    for (std::size_t i = 0; i < 2 * Room::kMostKeysWaiting; ++i) {
+        t.send(1, "TECLA x");
+    }
+    EXPECT_EQ(t.room.takeKeys().size(), Room::kMostKeysWaiting);
+    t.send(1, "TECLA y");
+    t.room.keysClosed();
+    t.send(1, "TECLA z");
+    EXPECT_TRUE(t.room.takeKeys().empty());  // what was left when it closed went too
+}
+
+TEST(Room, TellsTheTurnsAndAPhoneThatComesBackCatchesUp) {
+    RoomOnTest t;
+    t.join(1);
+    t.join(2);
+    t.room.playersAre({"ANA       ", "LUIS      "});
+    t.send(1, "JUGADOR 1");
+    t.send(2, "JUGADOR 2");
+    t.sent();
+    t.room.turnBegins(1);
+    t.room.questionAsked(1, "CAPITAL DE \"FRANCIA\"", 20);
+    auto sent = t.sent();
+    EXPECT_EQ(sent[1], R"({"t":"turno","n":1,"nombre":"ANA"}|)"
+                       R"({"t":"pregunta","n":1,"texto":"CAPITAL DE \"FRANCIA\"","s":20})");
+    EXPECT_EQ(sent[2], R"({"t":"turno","n":1,"nombre":"ANA"})");  // not the question
+    // Player 1's phone goes and comes back mid-answer: it takes its player
+    // again and is shown the question.
+    t.room.leave(1);
+    t.join(3);
+    t.send(3, "JUGADOR 1");
+    sent = t.sent();
+    EXPECT_NE(sent[3].find(R"({"t":"turno","n":1,"nombre":"ANA"})"), std::string::npos) << sent[3];
+    EXPECT_NE(sent[3].find(R"("t":"pregunta","n":1,"texto":"CAPITAL DE \"FRANCIA\"","s":)"),
+              std::string::npos)
+        << sent[3];
+    t.room.turnJudged(1, "CORRECTO", "PARIS               ", 60, 60);
+    t.room.gameOver();
+    sent = t.sent();
+    EXPECT_EQ(sent[2], R"({"t":"veredicto","n":1,"veredicto":"CORRECTO","respuesta":"PARIS",)"
+                       R"("puntos":60,"total":60}|{"t":"fin","nombres":["ANA","LUIS"],)"
+                       R"("puntos":[60,0]})");
+}
+
+TEST(JsonString, EscapesQuotesBackslashesAndControls) {
+    EXPECT_EQ(jsonString("A\"B\\C\x01\x7F\xC3\x91"), "\"A\\\"B\\\\C\\u0001\\u007f\xC3\x91\"");
 }
 
 TEST(PhonePage, ServesItsOwnFilesAndNoOther) {

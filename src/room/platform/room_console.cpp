@@ -2,7 +2,8 @@
 
 #include <pthread.h>
 
-#include <cstring>
+#include <string>
+#include <utility>
 
 namespace qr {
 
@@ -48,6 +49,9 @@ RoomConsole::~RoomConsole() {
 void RoomConsole::present() {
     if (room_.takeNews()) {
         queueKey(kRoomNewsKey);
+    }
+    for (std::string& key : room_.takeKeys()) {
+        queueKey(std::move(key));
     }
     TerminalConsole::present();
 }

@@ -34,6 +34,7 @@ class RoomConsole : public TerminalConsole {
     // What the room has for the game goes into the key stream here, which
     // every poll and every pass of a wait goes through.
     void present() override;
+    PlayerDevices* playerDevices() override { return &room_; }
 
   private:
     Room& room_;

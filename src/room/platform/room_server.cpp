@@ -16,7 +16,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 #include "room/addresses.h"
 #include "room/phone_message.h"
@@ -28,6 +31,10 @@ struct RoomServer::Handlers {
     explicit Handlers(Room& room) : room(room) {}
     Room& room;
     std::atomic<std::uint64_t> nextPhone{1};
+    // The open connections, so the sender writes only to a live one: a
+    // connection leaves it, under the lock, before civetweb frees it.
+    std::mutex connectionsMutex;
+    std::map<std::uint64_t, mg_connection*> connections;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     double seconds() const {
@@ -112,8 +119,14 @@ int phoneConnects(const mg_connection* conn, void* data) {
     return 0;
 }
 
-void send(mg_connection* conn, const std::string& text) {
-    mg_websocket_write(conn, MG_WEBSOCKET_OPCODE_TEXT, text.data(), text.size());
+void phoneReady(mg_connection* conn, void* data) {
+    auto* handlers = static_cast<Handlers*>(data);
+    const std::uint64_t phone = phoneOf(conn);
+    {
+        const std::lock_guard lock(handlers->connectionsMutex);
+        handlers->connections[phone] = conn;
+    }
+    handlers->room.connected(phone);
 }
 
 // 1 keeps the connection, 0 closes it.
@@ -131,30 +144,19 @@ int phoneSends(mg_connection* conn, int bits, char* bytes, std::size_t length, v
     if (!message) {
         return 0;
     }
-    const std::uint64_t phone = phoneOf(conn);
-    if (message->request == PhoneRequest::kCode) {
-        const std::string peer = mg_get_request_info(conn)->remote_addr;
-        const double now = handlers->seconds();
-        switch (handlers->room.tryCode(phone, peer, message->code, now)) {
-            case CodeTry::kAccepted:
-                send(conn, "DENTRO");
-                break;
-            case CodeTry::kWrong:
-                send(conn, "MAL");
-                break;
-            case CodeTry::kPaused:
-                send(conn, "PAUSA " + std::to_string(static_cast<int>(
-                                          std::ceil(handlers->room.pauseLeft(peer, now)))));
-                break;
-        }
-    }
-    // Without the code nothing but the code is read; players and keys are
-    // the game's to take, once it asks for them.
+    handlers->room.received(phoneOf(conn), mg_get_request_info(conn)->remote_addr, *message,
+                            handlers->seconds());
     return 1;
 }
 
 void phoneCloses(const mg_connection* conn, void* data) {
-    static_cast<Handlers*>(data)->room.leave(phoneOf(conn));
+    auto* handlers = static_cast<Handlers*>(data);
+    const std::uint64_t phone = phoneOf(conn);
+    {
+        const std::lock_guard lock(handlers->connectionsMutex);
+        handlers->connections.erase(phone);
+    }
+    handlers->room.leave(phone);
 }
 
 std::string listeningPorts(const RoomOptions& options) {
@@ -205,20 +207,41 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomOptions& options, Room& 
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
     server->context_ = mg_start2(&init, &failure);
+    if (server->context_ != nullptr) {
+        server->sender_ = std::thread([raw = server.get()] { raw->sendOutgoing(); });
+    }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (server->context_ == nullptr) {
         error = text.data();
         return nullptr;
     }
     mg_set_request_handler(server->context_, "/", servePage, nullptr);
-    mg_set_websocket_handler(server->context_, "/sala", phoneConnects, nullptr, phoneSends,
+    mg_set_websocket_handler(server->context_, "/sala", phoneConnects, phoneReady, phoneSends,
                              phoneCloses, server->handlers_.get());
     return server;
+}
+
+void RoomServer::sendOutgoing() {
+    std::vector<Outgoing> messages;
+    while (room_.waitOutgoing(messages)) {
+        const std::lock_guard lock(handlers_->connectionsMutex);
+        for (const Outgoing& message : messages) {
+            const auto found = handlers_->connections.find(message.phone);
+            if (found != handlers_->connections.end()) {
+                mg_websocket_write(found->second, MG_WEBSOCKET_OPCODE_TEXT, message.text.data(),
+                                   message.text.size());
+            }
+        }
+    }
 }
 
 RoomServer::~RoomServer() {
     if (context_ != nullptr) {
         mg_stop(context_);
+    }
+    room_.stop();
+    if (sender_.joinable()) {
+        sender_.join();
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "room/room.h"
@@ -37,9 +38,14 @@ class RoomServer {
 
   private:
     explicit RoomServer(Room& room);
+    // Writes what the room has for the phones, on a thread of its own, so a
+    // slow phone never holds up the game.
+    void sendOutgoing();
+
     Room& room_;
     std::unique_ptr<Handlers> handlers_;
     mg_context* context_ = nullptr;
+    std::thread sender_;
 };
 
 // The machine's own addresses, as texts, for shownHost.

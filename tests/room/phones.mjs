@@ -1,0 +1,229 @@
+// The real game in tmux with a room on 127.0.0.1, and two phones in
+// headless Chromium with phone emulation: a wrong code refused, both join
+// with the code, each takes a player; one answers on its phone and scores
+// in full while the other types out of turn and nothing reaches the game;
+// then a phone closed mid-answer leaves its entry to the keyboard. Ctrl-C
+// ends the room with the game.
+//
+//   node tests/room/phones.mjs GAME [SHOTS_DIR]
+
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync, rmSync, mkdirSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium, devices } from 'playwright-core';
+
+const game = process.argv[2];
+const shots = process.argv[3] || join(tmpdir(), 'room-shots');
+mkdirSync(shots, { recursive: true });
+const session = `room-phones-${process.pid}`;
+const dir = mkdtempSync(join(tmpdir(), 'room-bank-'));
+const ANSWER = 'PARIS';
+
+// Fifteen questions whose answer is the same, so a phone knows what to type.
+function writeBank() {
+  writeFileSync(join(dir, 'NUMMAX'), '15\n');
+  let bank = '';
+  for (let k = 1; k <= 15; ++k) {
+    bank += `0 PREGUNTA DE PRUEBA NUMERO ${k}: ESCRIBA ${ANSWER}.`.padEnd(82, ' ');
+    bank += ANSWER.padEnd(20, ' ');
+  }
+  writeFileSync(join(dir, 'PREGUNTA'), bank, 'latin1');
+}
+
+const tmux = (...args) =>
+  execFileSync('tmux', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+const screen = () => tmux('capture-pane', '-p', '-t', session).split('\n');
+const text = (row, column, length) =>
+  [...(screen()[row - 1] || '')].slice(column - 1, column - 1 + length).join('');
+const cursor = () => {
+  const [flag, x, y] = tmux('display', '-p', '-t', session, '#{cursor_flag} #{cursor_x} #{cursor_y}')
+    .trim().split(' ').map(Number);
+  return { shown: flag === 1, row: y + 1, column: x + 1 };
+};
+const keys = (...k) => tmux('send-keys', '-t', session, ...k);
+const literal = (t) => tmux('send-keys', '-t', session, '-l', t);
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const dump = () => screen().map((l, i) => `${String(i + 1).padStart(2)}|${l}`).join('\n');
+
+async function until(what, test, seconds = 20) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    if (await test()) return;
+    if (Date.now() > end) throw new Error(`never: ${what}\n${dump()}`);
+    await sleep(25);
+  }
+}
+const shows = (row, column, t, seconds) =>
+  until(`"${t}" at ${row},${column}`, () => text(row, column, [...t].length) === t, seconds);
+const editingAt = (row, column) => until(`editing at ${row},${column}`, () => {
+  const c = cursor();
+  return c.shown && c.row === row && c.column === column;
+});
+const CONFIRM = 'SI ES CORRECTO PULSE S, SI NO, N';
+async function typeAndConfirm(row, column, typed, questionRow, questionColumn) {
+  await editingAt(row, column);
+  literal(typed);
+  keys('Enter');
+  await shows(questionRow, questionColumn, CONFIRM);
+  await until('cursor hidden', () => !cursor().shown);
+  literal('s');
+}
+
+const state = (phone) => phone.locator('[data-sala="estado"]').textContent();
+async function phoneSays(phone, expected, seconds = 20) {
+  await until(`phone says ${expected}`, async () => (await state(phone)) === expected, seconds);
+}
+const field = () => text(21, 30, 20).trimEnd();
+const panel = (player) => screen()[player === 1 ? 1 : 1].slice(player === 1 ? 0 : 40);
+
+function check(condition, message) {
+  if (!condition) throw new Error(message + '\n' + dump());
+}
+
+writeBank();
+tmux('new-session', '-d', '-s', session, '-x', '80', '-y', '25',
+     `exec ${game} --room --room-bind 127.0.0.1 --room-port 0 --mute --data-prefix ${dir}/`);
+const browser = await chromium.launch({ executablePath: process.env.QUIZROOM_CHROMIUM || '/usr/bin/chromium' });
+let failed = false;
+try {
+  await shows(6, 34, 'PARA EMPEZAR', 45);
+  literal(' ');
+  await shows(4, 9, 'JUEGUE CON SU TELEFONO');
+  const address = text(9, 9, 32).trim().split(' ')[0];
+  const code = text(12, 9, 12).replace('CODIGO: ', '');
+  check(/^HTTP:\/\/127\.0\.0\.1:\d+\/$/.test(address), `address ${address}`);
+  check(/^\d{4}$/.test(code), `code ${code}`);
+  const url = address.toLowerCase();
+
+  const phones = [];
+  const foreign = [];
+  for (const model of ['Pixel 5', 'iPhone 12']) {
+    const { defaultBrowserType, ...emulation } = devices[model];
+    const context = await browser.newContext(emulation);
+    const phone = await context.newPage();
+    phone.errors = [];
+    phone.on('pageerror', (e) => phone.errors.push(e.message));
+    phone.on('request', (r) => { if (!r.url().startsWith(url)) foreign.push(r.url()); });
+    await phone.goto(url);
+    phones.push(phone);
+  }
+  const [ana, luis] = phones;
+
+  // A wrong code is refused; the right one lets each phone in.
+  const wrong = code === '0000' ? '1111' : '0000';
+  await luis.fill('[data-sala="codigo"]', wrong);
+  await luis.press('[data-sala="codigo"]', 'Enter');
+  await phoneSays(luis, 'CODIGO INCORRECTO');
+  check(text(15, 9, 23) === 'TELEFONOS EN LA SALA: 0', 'a wrong code joined');
+  for (const phone of phones) {
+    await phone.fill('[data-sala="codigo"]', code);
+    await phone.press('[data-sala="codigo"]', 'Enter');
+    await phoneSays(phone, 'ESPERE');
+  }
+  await shows(15, 9, 'TELEFONOS EN LA SALA: 2');
+  tmux('capture-pane', '-e', '-p', '-t', session);
+  writeFileSync(join(shots, 'join-screen.txt'), tmux('capture-pane', '-e', '-p', '-t', session));
+
+  // Any key goes on to the setup, unchanged.
+  literal('x');
+  await shows(7, 9, 'PUEDEN PARTICIPAR HASTA 4 JUGADORES O EQUIPOS.');
+  await typeAndConfirm(22, 39, '2', 17, 9);
+  for (const [k, name] of ['ANA', 'LUIS'].entries()) {
+    await shows(9, 9, `POR FAVOR, ESCRIBA EL NOMBRE DEL JUGADOR ${k + 1}`);
+    await typeAndConfirm(22, 35, name, 17, 9);
+  }
+  await shows(9, 9, 'ESCRIBA EL TIEMPO ELEGIDO');
+  await typeAndConfirm(22, 39, '20', 17, 9);
+  await shows(9, 8, 'ESCRIBA EL NUMERO DE PREGUNTAS ELEGIDO');
+  await typeAndConfirm(22, 39, '15', 17, 8);
+  await shows(21, 24, CONFIRM);
+  await until('summary confirmed', async () => {
+    literal('s');
+    await sleep(300);
+    return text(21, 24, 32) !== CONFIRM;
+  });
+
+  // Each phone takes its player.
+  for (const [phone, name] of [[ana, 'ANA'], [luis, 'LUIS']]) {
+    const button = phone.locator('[data-sala="jugador"]', { hasText: new RegExp(`^${name}$`) });
+    await button.waitFor();
+    await until(`${name} free`, async () => await button.isEnabled());
+    await button.click();
+  }
+  await phoneSays(ana, 'SU TURNO');
+  await phoneSays(luis, 'TURNO DE ANA');
+  await shows(23, 23, ' CUANDO ESTE LISTO PULSE  UNA TECLA');
+  await ana.screenshot({ path: join(shots, 'ana-prompt.png') });
+
+  // Ana starts her turn on the phone and answers there, exactly.
+  const value = Number(text(7, 29, 23).match(/POR +(\d+) PTS/)[1]);
+  await ana.click('#listo');
+  await editingAt(21, 30);
+  await ana.locator('[data-sala="respuesta"]').waitFor({ state: 'visible' });
+  // Luis types out of turn: his phone's field is not even shown, so it is
+  // filled behind the page's back; nothing of it may reach the game.
+  await luis.evaluate(() => {
+    const f = document.querySelector('[data-sala="respuesta"]');
+    f.value = 'XYZ';
+    f.dispatchEvent(new Event('input'));
+  });
+  await ana.locator('[data-sala="respuesta"]').pressSequentially(ANSWER.toLowerCase(), { delay: 120 });
+  await until('echoed on the big screen', () => field() === ANSWER);
+  await ana.screenshot({ path: join(shots, 'ana-answer.png') });
+  writeFileSync(join(shots, 'big-screen-turn.txt'), tmux('capture-pane', '-e', '-p', '-t', session));
+  await sleep(300);
+  check(field() === ANSWER, `the answer field holds ${field()}`);
+  await ana.press('[data-sala="respuesta"]', 'Enter');
+  await phoneSays(ana, 'CORRECTO');
+  const detail = await ana.locator('#detalle').textContent();
+  check(detail.includes(`+${value} PUNTOS`), `Ana's phone says ${detail}`);
+  await ana.screenshot({ path: join(shots, 'ana-verdict.png') });
+  await until('Ana scored in full', () => screen()[1].includes(`${value} `) &&
+              new RegExp(`ANA[^0-9]*${value}\\b`).test(screen()[1]), 30);
+
+  // Luis's turn: he starts it and types part of the answer, then his phone
+  // goes away; the keyboard finishes the entry.
+  await phoneSays(luis, 'SU TURNO', 30);
+  await phoneSays(ana, 'TURNO DE LUIS');
+  await luis.screenshot({ path: join(shots, 'luis-prompt.png') });
+  const luisValue = await (async () => {
+    await shows(23, 23, ' CUANDO ESTE LISTO PULSE  UNA TECLA');
+    return Number(text(7, 29, 23).match(/POR +(\d+) PTS/)[1]);
+  })();
+  await luis.click('#listo');
+  await editingAt(21, 30);
+  await luis.locator('[data-sala="respuesta"]').waitFor({ state: 'visible' });
+  await luis.locator('[data-sala="respuesta"]').pressSequentially('pa', { delay: 60 });
+  await until('Luis echoed', () => field() === 'PA');
+  const countdownBefore = Number(text(10, 55, 4));
+  await luis.context().close();
+  await sleep(1200);
+  check(Number(text(10, 55, 4)) < countdownBefore, 'the countdown stopped with the phone');
+  literal('ris');
+  await until('keyboard echoed', () => field() === ANSWER);
+  keys('Enter');
+  await until('Luis scored in full', () => new RegExp(`LUIS[^0-9]*${luisValue}\\b`).test(screen()[1]), 30);
+
+  check(foreign.length === 0, `phones asked for ${foreign.join(' ')}`);
+  for (const phone of phones) check(phone.errors.length === 0, phone.errors.join('\n'));
+
+  // Ctrl-C ends the game, and the room with it.
+  keys('C-c');
+  await until('game ended', () => {
+    try { return tmux('display', '-p', '-t', session, '#{pane_dead}').trim() === '1' || false; }
+    catch { return true; }
+  }, 10).catch(() => {});
+  let refused = false;
+  try { await fetch(url); } catch { refused = true; }
+  check(refused, 'the room outlived the game');
+  console.log('phones: ok');
+} catch (error) {
+  failed = true;
+  console.error(error.message);
+} finally {
+  await browser.close();
+  try { tmux('kill-session', '-t', session); } catch {}
+  rmSync(dir, { recursive: true, force: true });
+}
+process.exit(failed ? 1 : 0);
