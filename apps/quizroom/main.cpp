@@ -224,6 +224,54 @@ std::string executablePath(const char* argv0) {
     return path;
 }
 
+// The room of phones, when asked for: the wake-up of the game's thread,
+// the room's state and its server, ended in the reverse order.
+struct RoomParts {
+    std::optional<qr::GameWaker> waker;
+    std::optional<qr::Room> room;
+    std::unique_ptr<qr::RoomServer> server;
+};
+
+// Opens the room, or tells why not: the game then goes on at the keyboard
+// alone, and afterGame gets the message again for when the screen no
+// longer hides it.
+void openRoom(const qr::RoomOptions& options, RoomParts& parts, std::string& afterGame) {
+    parts.waker.emplace();
+    parts.room.emplace(qr::newRoomCode(), [&parts] { parts.waker->wake(); });
+    std::string why;
+    parts.server = qr::RoomServer::start(options, *parts.room, why);
+    if (!parts.server) {
+        const std::string message =
+            fill(tr("cannot open the room on port %1$s (%2$s): playing without a room"),
+                 options.port, why);
+        tell(message);
+        afterGame += "quizroom: " + message + "\n";
+        parts.room.reset();
+        return;
+    }
+    const std::string host =
+        options.bind.empty() ? qr::shownHost(qr::localAddresses()) : options.bind;
+    parts.room->setAddress(
+        qr::joinAddress(host.empty() ? "127.0.0.1" : host, parts.server->port()));
+}
+
+// The game on its console, with its room when there is one.
+void play(qr::Console& console, qr::SoundDevice& sound, qr::FileSystem& files,
+          const CommandLine& line, RoomParts& room) {
+    qr::Game game(console, sound, files);
+    if (line.dataPrefix) {
+        game.settings.dataPrefix = *line.dataPrefix;
+    }
+    // A Spanish locale most likely means a Spanish keyboard.
+    game.settings.spanishKeyboard = line.spanishKeyboard.value_or(
+        qr::spanishLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+    if (room.room) {
+        qr::runGame(game, [&room](qr::Game& g) { qr::showJoinScreen(g, *room.room); });
+    } else {
+        qr::runGame(game);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,43 +321,17 @@ int main(int argc, char** argv) {
 
     // The room before the console: its server's threads start with every
     // signal blocked, and the console learns the wake-up's signal as it starts.
-    std::optional<qr::GameWaker> waker;
-    std::optional<qr::Room> room;
-    std::unique_ptr<qr::RoomServer> server;
-    std::string afterGame;
-    if (!noCard.empty()) {
-        afterGame += "quizroom: " + noCard + "\n";
-    }
+    RoomParts room;
+    std::string afterGame = noCard.empty() ? "" : "quizroom: " + noCard + "\n";
     if (line->room) {
-        waker.emplace();
-        room.emplace(qr::newRoomCode(), [&waker] { waker->wake(); });
-        std::string why;
-        server = qr::RoomServer::start(line->roomOptions, *room, why);
-        if (!server) {
-            // The game goes on at the keyboard alone; said now and again
-            // once the game is over, when the screen no longer hides it.
-            const std::string message =
-                fill(tr("cannot open the room on port %1$s (%2$s): playing without a room"),
-                     line->roomOptions.port, why);
-            tell(message);
-            afterGame += "quizroom: " + message + "\n";
-            room.reset();
-        } else {
-            const std::string host = line->roomOptions.bind.empty()
-                                         ? qr::shownHost(qr::localAddresses())
-                                         : line->roomOptions.bind;
-            room->setAddress(qr::joinAddress(host.empty() ? "127.0.0.1" : host, server->port()));
-        }
+        openRoom(line->roomOptions, room, afterGame);
     }
 
     try {
         std::unique_ptr<qr::TerminalConsole> console;
         try {
-            if (room) {
-                console = std::make_unique<qr::RoomConsole>(*room);
-            } else {
-                console = std::make_unique<qr::TerminalConsole>();
-            }
+            console = room.room ? std::make_unique<qr::RoomConsole>(*room.room)
+                                : std::make_unique<qr::TerminalConsole>();
         } catch (const std::exception& failure) {
             tell(failure.what());
             return kUsageError;
@@ -318,18 +340,7 @@ int main(int argc, char** argv) {
             // Said once the game is over, however it ends.
             console->setMessageAfterRestore(afterGame);
         }
-        qr::Game game(*console, *sound, files);
-        if (line->dataPrefix) {
-            game.settings.dataPrefix = *line->dataPrefix;
-        }
-        // A Spanish locale most likely means a Spanish keyboard.
-        game.settings.spanishKeyboard = line->spanishKeyboard.value_or(
-            qr::spanishLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
-        if (room) {
-            qr::runGame(game, [&room](qr::Game& g) { qr::showJoinScreen(g, *room); });
-        } else {
-            qr::runGame(game);
-        }
+        play(*console, *sound, files, *line, room);
     } catch (const qr::TerminalGone&) {
         // Said where the error output still goes (a file, another terminal);
         // the sound, ended with main, leaves its WAV file whole.

@@ -60,6 +60,39 @@ int pointsWon(Verdict verdict, int value) {
     return 0;
 }
 
+// The answer, typed at the keyboard or on the player's own device, whose
+// gate was opened with the turn's prompt and closes with the entry.
+LineResult readAnswer(Game& game, const std::string& questionText) {
+    const GameState& state = game.state;
+    PlayerDevices* devices = game.console.playerDevices();
+    game.console.setColours(kYellow);
+    LineRequest request;
+    request.row = kAnswerFieldRow;
+    request.column = kFieldColumn;
+    request.maxLength = kFieldLength;
+    request.timed = true;
+    request.timeLimit = static_cast<float>(state.timeLimit);
+    request.refuseEmpty = false;
+    if (devices != nullptr) {
+        devices->questionAsked(state.currentPlayer, questionText, state.timeLimit);
+    }
+    LineResult answer = editLine(game, request);
+    if (devices != nullptr) {
+        devices->keysClosed();
+    }
+    return answer;
+}
+
+void tellVerdict(Game& game, Verdict verdict, const std::string& typed) {
+    const GameState& state = game.state;
+    if (PlayerDevices* devices = game.console.playerDevices()) {
+        const int points = pointsWon(verdict, state.questionValue);
+        devices->turnJudged(state.currentPlayer, verdictWord(verdict, typed),
+                            state.answerPool[state.currentQuestion], points,
+                            state.players[state.currentPlayer].score + points);
+    }
+}
+
 void playTurn(Game& game) {
     GameState& state = game.state;
     Console& console = game.console;
@@ -108,37 +141,17 @@ void playTurn(Game& game) {
     blankField(game, kPromptRow, kQuestionColumn, 60);
     console.setColours(kLightGrey);
     // The first two characters are the graphic flag and a spare one.
-    setWorkLine(game, question.size() > 2 ? question.substr(2) : std::string());
+    const std::string questionText = question.size() > 2 ? question.substr(2) : std::string();
+    setWorkLine(game, questionText);
     showWrapped(game, kQuestionRows[0], kQuestionColumn, Text::kWorkLine);
-
-    console.setColours(kYellow);
-    LineRequest request;
-    request.row = kAnswerFieldRow;
-    request.column = kFieldColumn;
-    request.maxLength = kFieldLength;
-    request.timed = true;
-    request.timeLimit = static_cast<float>(state.timeLimit);
-    request.refuseEmpty = false;
-    if (devices != nullptr) {
-        devices->questionAsked(player, question.size() > 2 ? question.substr(2) : std::string(),
-                               state.timeLimit);
-    }
-    const LineResult answer = editLine(game, request);
-    if (devices != nullptr) {
-        devices->keysClosed();
-    }
+    const LineResult answer = readAnswer(game, questionText);
 
     // Any other right form scores as the stored one; the feedback still
     // reveals the stored answer.
     const Judgement judged =
         judge({state.answerPool[state.currentQuestion], state.otherPool[state.currentQuestion]},
               answer.text);
-    if (devices != nullptr) {
-        const int points = pointsWon(judged.verdict, state.questionValue);
-        devices->turnJudged(player, verdictWord(judged.verdict, answer.text),
-                            state.answerPool[state.currentQuestion], points,
-                            state.players[player].score + points);
-    }
+    tellVerdict(game, judged.verdict, answer.text);
     giveFeedback(game, judged.verdict, answer.text);
     drawPanel(game, 0);
 }

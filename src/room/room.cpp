@@ -288,6 +288,50 @@ void Room::take(std::uint64_t phone, int player) {
     catchUp(phone, player);
 }
 
+void Room::tryCode(std::uint64_t phone, const std::string& peer, const std::string& code,
+                   double now, Lock& lock) {
+    Phone& state = phones_[phone];
+    if (state.joined) {
+        return;
+    }
+    const CodeTry result = guard_.check(peer, code, now);
+    if (result == CodeTry::kWrong) {
+        post(phone, "{\"t\":\"mal\"}");
+        return;
+    }
+    if (result == CodeTry::kPaused) {
+        const int left = static_cast<int>(std::ceil(guard_.pauseLeft(peer, now)));
+        post(phone, "{" + field("t", "\"pausa\"") + "," + field("s", number(left)) + "}");
+        return;
+    }
+    state.joined = true;
+    post(phone, "{\"t\":\"dentro\"}");
+    if (!names_.empty()) {
+        postPlayers();
+    }
+    if (!turnMessage_.empty()) {
+        post(phone, turnMessage_);
+    }
+    if (joinScreenShown_) {
+        news_ = true;
+        wakeGame(lock);
+    }
+}
+
+void Room::typeKey(std::uint64_t phone, const PhoneMessage& message, Lock& lock) {
+    const Phone& state = phones_[phone];
+    // Only the player's own phone, and only while its entry is open.
+    if (!state.joined || state.player == 0 || state.player != openPlayer_) {
+        return;
+    }
+    std::string key = keyFor(message);
+    if (key.empty() || keys_.size() >= kMostKeysWaiting) {
+        return;
+    }
+    keys_.push_back(std::move(key));
+    wakeGame(lock);
+}
+
 void Room::received(std::uint64_t phone, const std::string& peer, const PhoneMessage& message,
                     double now) {
     Lock lock(mutex_);
@@ -295,56 +339,20 @@ void Room::received(std::uint64_t phone, const std::string& peer, const PhoneMes
     if (found == phones_.end()) {
         return;
     }
-    Phone& state = found->second;
     switch (message.request) {
         case PhoneRequest::kPing:
             return;
-        case PhoneRequest::kCode: {
-            if (state.joined) {
-                return;
-            }
-            const CodeTry result = guard_.check(peer, message.code, now);
-            if (result == CodeTry::kWrong) {
-                post(phone, "{\"t\":\"mal\"}");
-                return;
-            }
-            if (result == CodeTry::kPaused) {
-                const int left = static_cast<int>(std::ceil(guard_.pauseLeft(peer, now)));
-                post(phone, "{" + field("t", "\"pausa\"") + "," + field("s", number(left)) + "}");
-                return;
-            }
-            state.joined = true;
-            post(phone, "{\"t\":\"dentro\"}");
-            if (!names_.empty()) {
-                postPlayers();
-                if (!turnMessage_.empty()) {
-                    post(phone, turnMessage_);
-                }
-            }
-            if (joinScreenShown_) {
-                news_ = true;
-                wakeGame(lock);
-            }
+        case PhoneRequest::kCode:
+            tryCode(phone, peer, message.code, now, lock);
             return;
-        }
         case PhoneRequest::kTake:
-            if (state.joined) {
+            if (found->second.joined) {
                 take(phone, message.player);
             }
             return;
-        case PhoneRequest::kKey: {
-            // Only the player's own phone, and only while its entry is open.
-            if (!state.joined || state.player == 0 || state.player != openPlayer_) {
-                return;
-            }
-            const std::string key = keyFor(message);
-            if (key.empty() || keys_.size() >= kMostKeysWaiting) {
-                return;
-            }
-            keys_.push_back(key);
-            wakeGame(lock);
+        case PhoneRequest::kKey:
+            typeKey(phone, message, lock);
             return;
-        }
     }
 }
 

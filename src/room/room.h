@@ -96,6 +96,9 @@ class Room : public RoomLink, public PlayerDevices {
     // What a phone that takes a player mid-turn is told to catch up.
     void catchUp(std::uint64_t phone, int player);
     void take(std::uint64_t phone, int player);
+    void tryCode(std::uint64_t phone, const std::string& peer, const std::string& code, double now,
+                 Lock& lock);
+    void typeKey(std::uint64_t phone, const PhoneMessage& message, Lock& lock);
     // Wakes the game after the lock is let go, when it must look.
     void wakeGame(Lock& lock);
 

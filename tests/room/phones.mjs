@@ -9,6 +9,7 @@
 
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, rmSync, mkdirSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium, devices } from 'playwright-core';
@@ -31,8 +32,9 @@ function writeBank() {
   writeFileSync(join(dir, 'PREGUNTA'), bank, 'latin1');
 }
 
-const tmux = (...args) =>
-  execFileSync('tmux', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+// A tmux server of the test's own, apart from any other run's.
+const tmux = (...args) => execFileSync('tmux', ['-L', session, ...args],
+                                       { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
 const screen = () => tmux('capture-pane', '-p', '-t', session).split('\n');
 const text = (row, column, length) =>
   [...(screen()[row - 1] || '')].slice(column - 1, column - 1 + length).join('');
@@ -217,13 +219,32 @@ try {
   let refused = false;
   try { await fetch(url); } catch { refused = true; }
   check(refused, 'the room outlived the game');
+  try { tmux('kill-server'); } catch {}
+
+  // A port in use: a clear message, and the game without a room.
+  const holder = createServer();
+  await new Promise((done) => holder.listen(0, '127.0.0.1', done));
+  const busy = holder.address().port;
+  const errors = join(dir, 'errors.txt');
+  tmux('new-session', '-d', '-s', session, '-x', '80', '-y', '25',
+       `exec ${game} --room --room-bind 127.0.0.1 --room-port ${busy} --mute ` +
+       `--data-prefix ${dir}/ 2>${errors}`);
+  await shows(6, 34, 'PARA EMPEZAR', 45);
+  literal(' ');
+  await shows(7, 9, 'PUEDEN PARTICIPAR HASTA 4 JUGADORES O EQUIPOS.');
+  keys('C-c');
+  await sleep(500);
+  holder.close();
+  const told = readFileSync(errors, 'utf8');
+  check(told.includes(`cannot open the room on port ${busy}`) &&
+        told.includes('playing without a room'), `told: ${told}`);
   console.log('phones: ok');
 } catch (error) {
   failed = true;
   console.error(error.message);
 } finally {
   await browser.close();
-  try { tmux('kill-session', '-t', session); } catch {}
+  try { tmux('kill-server'); } catch {}
   rmSync(dir, { recursive: true, force: true });
 }
 process.exit(failed ? 1 : 0);
