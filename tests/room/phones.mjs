@@ -7,6 +7,7 @@
 //
 //   node tests/room/phones.mjs GAME [SHOTS_DIR]
 
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -23,6 +24,21 @@ const { tmux, screen, text, keys, literal, until, shows, editingAt, setUp, phone
   terminal(session);
 
 writeBank(dir);
+
+// Wrong room options are refused before anything starts.
+for (const [args, told] of [
+  [['--room-bind', '8.8.8.8'], "--room-bind takes a private, link-local or loopback address, not '8.8.8.8'"],
+  [['--room-bind', 'localhost'], "not 'localhost'"],
+  [['--room-port', '70000'], "--room-port takes a port from 0 to 65535, not '70000'"],
+  [['--room-port', '-1'], "not '-1'"],
+  [['--room-port'], '--room-port needs a value'],
+]) {
+  const run = spawnSync(game, ['--room', ...args], { encoding: 'utf8', env: { ...process.env, LANGUAGE: '' } });
+  if (run.status !== 2 || !run.stderr.includes(told)) {
+    console.error(`${args.join(' ')}: status ${run.status}, told ${run.stderr}`);
+    process.exit(1);
+  }
+}
 tmux('new-session', '-d', '-s', session, '-x', '80', '-y', '25',
      `exec ${game} --room --room-bind 127.0.0.1 --room-port 0 --mute --data-prefix ${dir}/`);
 const browser = await chromium.launch({ executablePath: process.env.QUIZROOM_CHROMIUM || '/usr/bin/chromium' });
