@@ -76,7 +76,9 @@ constexpr std::string_view kScript = R"(
     clearInterval(timer); show(); timer = setInterval(show, 250);
   }
   // What the field holds is sent as keys: the change from what was sent
-  // before, so a keyboard that composes a word types it once.
+  // before, so a keyboard that composes a word types it once. The field is
+  // never rewritten (its capitals are the style's), which would end a
+  // composition half way.
   function typeChange() {
     const now = answer.value.toUpperCase().replace(/^ +/, '');
     let same = 0;
@@ -84,7 +86,6 @@ constexpr std::string_view kScript = R"(
     for (let i = sent.length; i > same; i--) send('TECLA BORRAR');
     for (const c of now.slice(same)) send('TECLA ' + c);
     sent = now;
-    if (answer.value !== now) answer.value = now;
   }
   const on = {
     dentro: function () { form.hidden = true; say('ESPERE'); },

@@ -135,8 +135,20 @@ try {
   await luis.click('#listo');
   await editingAt(21, 30);
   await luis.locator('[data-sala="respuesta"]').waitFor({ state: 'visible' });
-  await luis.locator('[data-sala="respuesta"]').pressSequentially('pa', { delay: 60 });
+  // Typed as a phone's composing keyboard does: the word updated letter by
+  // letter, then committed; it reaches the game once.
+  await luis.focus('[data-sala="respuesta"]');
+  await luis.focus('[data-sala="respuesta"]');
+  const ime = await luis.context().newCDPSession(luis);
+  for (const word of ['p', 'pa']) {
+    await ime.send('Input.imeSetComposition', { text: word, selectionStart: word.length,
+                                               selectionEnd: word.length });
+    await sleep(80);
+  }
+  await ime.send('Input.insertText', { text: 'pa' });
   await until('Luis echoed', () => field() === 'PA');
+  await sleep(300);
+  check(field() === 'PA', `the composed word reached the game as ${field()}`);
   const countdownBefore = Number(text(10, 55, 4));
   await luis.context().close();
   await sleep(1200);
