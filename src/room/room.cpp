@@ -190,8 +190,8 @@ void Room::playersAre(const std::vector<std::string>& names) {
     turnMessage_.clear();
     questionMessage_.clear();
     turnPlayer_ = 0;
-    // A phone keeps its player while the players stay (F3); new ones
-    // (F5) are taken afresh.
+    // A phone keeps its player's number from one game to the next while
+    // the game has such a player.
     for (auto& [phone, state] : phones_) {
         if (state.player > static_cast<int>(names_.size())) {
             state.player = 0;
