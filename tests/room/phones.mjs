@@ -153,6 +153,22 @@ try {
   await luis.context().close();
   await sleep(1200);
   check(Number(text(10, 55, 4)) < countdownBefore, 'the countdown stopped with the phone');
+  // He comes back with the code, takes his player again and sees his
+  // question while the entry runs on.
+  const { defaultBrowserType, ...pixel } = devices['Pixel 5'];
+  const back = await (await browser.newContext(pixel)).newPage();
+  await back.goto(url);
+  await back.fill('[data-sala="codigo"]', code);
+  await back.press('[data-sala="codigo"]', 'Enter');
+  const again = back.locator('[data-sala="jugador"]', { hasText: /^LUIS$/ });
+  await again.waitFor();
+  await until('Luis free again', async () => await again.isEnabled());
+  await again.click();
+  await phoneSays(back, 'SU TURNO');
+  await back.locator('[data-sala="respuesta"]').waitFor({ state: 'visible' });
+  check((await back.locator('#pregunta').textContent()).startsWith('PREGUNTA DE PRUEBA'),
+        'the question again on the phone that came back');
+  check(field() === 'PA', `the entry holds ${field()} after the phone came back`);
   literal('ris');
   await until('keyboard echoed', () => field() === ANSWER);
   keys('Enter');
