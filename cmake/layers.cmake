@@ -18,6 +18,8 @@ set(QUIZROOM_LAYERS
     # The real terminal and the real audio, each over its interface.
     "screen/platform: screen screen/charset"
     "sound/platform: sound"
+    # The room's server and the console it wakes.
+    "room/platform: room screen/platform screen screen/charset"
     # The page's console and sound, and its reading of spreadsheets.
     "screen/web: screen screen/charset"
     "sound/web: sound"
@@ -41,9 +43,13 @@ set(QUIZROOM_LAYERS
     "setup: input layout game core screen"
     "results: input layout game core screen screen/charset"
     "presentation: input layout game core screen screen/charset sound"
+    # The room of phones: its rules, state and page, pure; the screen that
+    # shows how to join it.
+    "room: screen screen/charset"
+    "join: room input layout game core screen screen/charset"
     "flow: presentation setup questions play results input layout game core screen sound"
     # The programs.
-    "apps/quizroom: flow questions questions/platform game screen/platform sound/platform"
+    "apps/quizroom: flow join questions questions/platform game room room/platform screen/platform sound/platform"
     "apps/quizroom-web: flow questions questions/format questions/platform questions/tool game core screen screen/charset screen/web sound sound/web"
     # The bank tool's commands, over nothing of the game but the pure layers.
     "questions/tool: questions/format play/judging"

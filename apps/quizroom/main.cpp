@@ -12,7 +12,13 @@
 #include "flow/main_loop.h"
 #include "game/game.h"
 #include "i18n/messages.h"
+#include "join/join_screen.h"
 #include "questions/platform/posix_files.h"
+#include "room/addresses.h"
+#include "room/platform/room_console.h"
+#include "room/platform/room_server.h"
+#include "room/room.h"
+#include "room/room_code.h"
 #include "screen/platform/terminal_console.h"
 #include "sound/platform/sdl_sound.h"
 #include "sound/platform/sound_output.h"
@@ -53,6 +59,13 @@ void showUsage(std::FILE* stream) {
            "  --help                show this help and exit\n"
            "  --version             show the version and exit\n"),
         stream);
+    // The room's options, a block of their own.
+    std::fputs(tr("  --room                open a room on the home network, where phones join\n"
+                  "                        with the address and the code shown after the title\n"
+                  "  --room-port N         the room's port (default 8737; 0: any free port)\n"
+                  "  --room-bind ADDR      the room's address, private, link-local or loopback\n"
+                  "                        (default: every IPv4 address of the machine)\n"),
+               stream);
     std::fputs("\n", stream);
     std::fputs(tr("Needs a terminal of at least 80x24. On the end menu F1 shows the results\n"
                   "again, F3 starts another game with the same players, F5 one with new players\n"
@@ -77,6 +90,8 @@ struct CommandLine {
     std::optional<std::string> dataPrefix;
     // Unset: from the locale.
     std::optional<bool> spanishKeyboard;
+    bool room = false;
+    qr::RoomOptions roomOptions;
     bool help = false;
     bool version = false;
 };
@@ -89,6 +104,16 @@ std::optional<int> volumeFrom(const std::string& text) {
     }
     const int volume = std::stoi(text);
     return volume <= qr::kFullVolume ? std::optional<int>(volume) : std::nullopt;
+}
+
+// Digits only, 0 to 65535.
+std::optional<int> portFrom(const std::string& text) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    const int port = std::stoi(text);
+    return port <= 65535 ? std::optional<int>(port) : std::nullopt;
 }
 
 // One option as given, with its value for those that take one.
@@ -108,7 +133,8 @@ std::optional<Option> readOption(int argc, char** argv, int& i) {
         option.name.erase(equals);
     }
     const std::string& name = option.name;
-    const bool takesValue = name == "--audio-out" || name == "--data-prefix" || name == "--volume";
+    const bool takesValue = name == "--audio-out" || name == "--data-prefix" ||
+                            name == "--volume" || name == "--room-port" || name == "--room-bind";
     if (takesValue && !option.value) {
         if (i + 1 >= argc) {
             tell(fill(tr("%1$s needs a value"), name));
@@ -153,6 +179,24 @@ bool apply(const Option& option, CommandLine& line) {
         line.spanishKeyboard = false;
     } else if (name == "--data-prefix") {
         line.dataPrefix = *option.value;
+    } else if (name == "--room") {
+        line.room = true;
+    } else if (name == "--room-port") {
+        const std::optional<int> port = portFrom(*option.value);
+        if (!port) {
+            tell(fill(tr("--room-port takes a port from 0 to 65535, not '%1$s'"), *option.value));
+            return false;
+        }
+        line.roomOptions.port = *port;
+    } else if (name == "--room-bind") {
+        // The room is for the home network alone: an address beyond it
+        // would offer it to the world.
+        if (!qr::isHomeNetworkAddress(*option.value)) {
+            tell(fill(tr("--room-bind takes a private, link-local or loopback address, not '%1$s'"),
+                      *option.value));
+            return false;
+        }
+        line.roomOptions.bind = *option.value;
     } else {
         tell(fill(tr("unknown option %1$s"), name));
         return false;
@@ -196,6 +240,54 @@ std::unique_ptr<qr::SoundDevice> openSound(const qr::SoundOptions& options, std:
     return qr::openSoundOutput(options, error, [](const std::string& noCard) {
         qr::TerminalConsole::addMessageAfterRestore("quizroom: " + noCard + "\n");
     });
+}
+
+// The room of phones, when asked for: the wake-up of the game's thread,
+// the room's state and its server, ended in the reverse order.
+struct RoomParts {
+    std::optional<qr::GameWaker> waker;
+    std::optional<qr::Room> room;
+    std::unique_ptr<qr::RoomServer> server;
+};
+
+// Opens the room, or tells why not: the game then goes on at the keyboard
+// alone, and afterGame gets the message again for when the screen no
+// longer hides it.
+void openRoom(const qr::RoomOptions& options, RoomParts& parts, std::string& afterGame) {
+    parts.waker.emplace();
+    parts.room.emplace(qr::newRoomCode(), [&parts] { parts.waker->wake(); });
+    std::string why;
+    parts.server = qr::RoomServer::start(options, *parts.room, why);
+    if (!parts.server) {
+        const std::string message =
+            fill(tr("cannot open the room on port %1$s (%2$s): playing without a room"),
+                 options.port, why);
+        tell(message);
+        afterGame += "quizroom: " + message + "\n";
+        parts.room.reset();
+        return;
+    }
+    const std::string host =
+        options.bind.empty() ? qr::shownHost(qr::localAddresses()) : options.bind;
+    parts.room->setAddress(
+        qr::joinAddress(host.empty() ? "127.0.0.1" : host, parts.server->port()));
+}
+
+// The game on its console, with its room when there is one.
+void play(qr::Console& console, qr::SoundDevice& sound, qr::FileSystem& files,
+          const CommandLine& line, RoomParts& room) {
+    qr::Game game(console, sound, files);
+    if (line.dataPrefix) {
+        game.settings.dataPrefix = *line.dataPrefix;
+    }
+    // A Spanish locale most likely means a Spanish keyboard.
+    game.settings.spanishKeyboard = line.spanishKeyboard.value_or(
+        qr::spanishLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+    if (room.room) {
+        qr::runGame(game, [&room](qr::Game& g) { qr::showJoinScreen(g, *room.room); });
+    } else {
+        qr::runGame(game);
+    }
 }
 
 }  // namespace
@@ -245,22 +337,28 @@ int main(int argc, char** argv) {
         return kUsageError;
     }
 
+    // The room before the console: its server's threads start with every
+    // signal blocked, and the console learns the wake-up's signal as it starts.
+    RoomParts room;
+    std::string afterGame;
+    if (line->room) {
+        openRoom(line->roomOptions, room, afterGame);
+    }
+
     try {
-        std::optional<qr::TerminalConsole> console;
+        std::unique_ptr<qr::TerminalConsole> console;
         try {
-            console.emplace();
+            console = room.room ? std::make_unique<qr::RoomConsole>(*room.room)
+                                : std::make_unique<qr::TerminalConsole>();
         } catch (const std::exception& failure) {
             tell(failure.what());
             return kUsageError;
         }
-        qr::Game game(*console, *sound, files);
-        if (line->dataPrefix) {
-            game.settings.dataPrefix = *line->dataPrefix;
+        if (!afterGame.empty()) {
+            // Said once the game is over, however it ends.
+            console->setMessageAfterRestore(afterGame);
         }
-        // A Spanish locale most likely means a Spanish keyboard.
-        game.settings.spanishKeyboard = line->spanishKeyboard.value_or(
-            qr::spanishLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
-        qr::runGame(game);
+        play(*console, *sound, files, *line, room);
     } catch (const qr::TerminalGone&) {
         settleSound(*sound);
         // Said where the error output still goes (a file, another terminal);

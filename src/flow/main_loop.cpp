@@ -39,10 +39,13 @@ AfterMenu actOn(Game& game, const std::string& key) {
 
 }  // namespace
 
-void runGame(Game& game) {
+void runGame(Game& game, const std::function<void(Game&)>& afterTitle) {
     // The start values were given when the game was made; the catalogue
     // and the presentation belong to start-up alone.
     runPresentation(game);
+    if (afterTitle) {
+        afterTitle(game);
+    }
     for (;;) {
         runSetup(game);
         loadQuestions(game);

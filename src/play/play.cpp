@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/numbers.h"
 #include "game/game.h"
@@ -16,6 +17,7 @@
 #include "play/game_screen.h"
 #include "play/judging/accepted.h"
 #include "screen/console.h"
+#include "screen/player_devices.h"
 #include "sound/cues.h"
 
 namespace qr {
@@ -32,9 +34,69 @@ void clearQuestionArea(Game& game) {
     }
 }
 
+// What the players' own devices show of a verdict.
+std::string verdictWord(Verdict verdict, const std::string& typed) {
+    switch (verdict) {
+        case Verdict::correct:
+            return "CORRECTO";
+        case Verdict::close:
+            return "CASI";
+        case Verdict::wrong:
+            break;
+    }
+    return typed.empty() ? "SIN RESPUESTA" : "INCORRECTO";
+}
+
+// The points the feedback will count up, told ahead to the devices.
+int pointsWon(Verdict verdict, int value) {
+    switch (verdict) {
+        case Verdict::correct:
+            return value;
+        case Verdict::close:
+            return static_cast<int>(std::floor(value * 0.5));
+        case Verdict::wrong:
+            break;
+    }
+    return 0;
+}
+
+// The answer, typed at the keyboard or on the player's own device, whose
+// gate was opened with the turn's prompt and closes with the entry.
+LineResult readAnswer(Game& game, const std::string& questionText) {
+    const GameState& state = game.state;
+    PlayerDevices* devices = game.console.playerDevices();
+    game.console.setColours(kYellow);
+    LineRequest request;
+    request.row = kAnswerFieldRow;
+    request.column = kFieldColumn;
+    request.maxLength = kFieldLength;
+    request.timed = true;
+    request.timeLimit = static_cast<float>(state.timeLimit);
+    request.refuseEmpty = false;
+    if (devices != nullptr) {
+        devices->questionAsked(state.currentPlayer, questionText, state.timeLimit);
+    }
+    LineResult answer = editLine(game, request);
+    if (devices != nullptr) {
+        devices->keysClosed();
+    }
+    return answer;
+}
+
+void tellVerdict(Game& game, Verdict verdict, const std::string& typed) {
+    const GameState& state = game.state;
+    if (PlayerDevices* devices = game.console.playerDevices()) {
+        const int points = pointsWon(verdict, state.questionValue);
+        devices->turnJudged(state.currentPlayer, verdictWord(verdict, typed),
+                            state.answerPool[state.currentQuestion], points,
+                            state.players[state.currentPlayer].score + points);
+    }
+}
+
 void playTurn(Game& game) {
     GameState& state = game.state;
     Console& console = game.console;
+    PlayerDevices* devices = console.playerDevices();
     const int player = state.currentPlayer;
 
     drawPanel(game, 1);
@@ -67,30 +129,29 @@ void playTurn(Game& game) {
     console.moveCursor(kCountdownRow, kCountdownColumn, false);
     console.write(tenthsPattern(state.timeLimit));
     beepTick(game.sound);
+    if (devices != nullptr) {
+        devices->turnBegins(player);
+        // The player's own device may start the turn and type the answer;
+        // the keyboard always can.
+        devices->keysOpen(player);
+    }
     waitForKey(game);
 
     clearQuestionArea(game);
     blankField(game, kPromptRow, kQuestionColumn, 60);
     console.setColours(kLightGrey);
     // The first two characters are the graphic flag and a spare one.
-    setWorkLine(game, question.size() > 2 ? question.substr(2) : std::string());
+    const std::string questionText = question.size() > 2 ? question.substr(2) : std::string();
+    setWorkLine(game, questionText);
     showWrapped(game, kQuestionRows[0], kQuestionColumn, Text::kWorkLine);
-
-    console.setColours(kYellow);
-    LineRequest request;
-    request.row = kAnswerFieldRow;
-    request.column = kFieldColumn;
-    request.maxLength = kFieldLength;
-    request.timed = true;
-    request.timeLimit = static_cast<float>(state.timeLimit);
-    request.refuseEmpty = false;
-    const LineResult answer = editLine(game, request);
+    const LineResult answer = readAnswer(game, questionText);
 
     // Any other right form scores as the stored one; the feedback still
     // reveals the stored answer.
     const Judgement judged =
         judge({state.answerPool[state.currentQuestion], state.otherPool[state.currentQuestion]},
               answer.text);
+    tellVerdict(game, judged.verdict, answer.text);
     giveFeedback(game, judged.verdict, answer.text);
     drawPanel(game, 0);
 }
@@ -136,6 +197,13 @@ void playGame(Game& game) {
         state.players[p].score = 0;
     }
     buildPointsTable(game);
+    if (PlayerDevices* devices = console.playerDevices()) {
+        std::vector<std::string> names;
+        for (int p = 1; p <= state.playerCount; ++p) {
+            names.push_back(state.players[p].name);
+        }
+        devices->playersAre(names);
+    }
     drawGameScreen(game);
     for (state.round = 0; state.round < state.questionsPerPlayer; ++state.round) {
         console.setColours(kYellow);
@@ -147,6 +215,9 @@ void playGame(Game& game) {
         }
     }
     state.round = 0;
+    if (PlayerDevices* devices = console.playerDevices()) {
+        devices->gameOver();
+    }
 }
 
 }  // namespace qr

@@ -13,6 +13,8 @@
 
 namespace qr {
 
+class PlayerDevices;
+
 constexpr int kScreenRows = 25;
 constexpr int kScreenColumns = 80;
 constexpr std::size_t kScreenCells = std::size_t{kScreenRows} * kScreenColumns;
@@ -148,6 +150,10 @@ class Console {
     // to date meanwhile. It may return sooner, so callers poll, then wait
     // again for their next moment of change.
     virtual void awaitKey(double clockValue) = 0;
+
+    // The players' own devices whose keys this console takes, or null for a
+    // console with the shared keyboard alone.
+    virtual PlayerDevices* playerDevices() { return nullptr; }
 
   private:
     void put(std::uint8_t character);
