@@ -23,7 +23,7 @@ function count(pid) {
   const main = switches(readFileSync(`/proc/${pid}/task/${pid}/status`, 'utf8'));
   let all = 0;
   for (const task of readdirSync(`/proc/${pid}/task`)) {
-    try { all += switches(readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8')); } catch {}
+    try { all += switches(readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8')); } catch { /* the thread ended meanwhile */ }
   }
   return { main, all };
 }
@@ -74,7 +74,7 @@ async function run(withRoom, browser) {
     const countdown = await rate(pid);
     return { prompt, countdown };
   } finally {
-    try { t.tmux('kill-server'); } catch {}
+    try { t.tmux('kill-server'); } catch { /* already gone */ }
     for (const phone of phones) await phone.context().close();
   }
 }

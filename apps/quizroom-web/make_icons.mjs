@@ -1,7 +1,7 @@
 // Draws the page's icons for the site's manifest, as the page draws its
 // own icon: node apps/quizroom-web/make_icons.mjs [SITE]
 // (SITE, the built site, default build-web/site). Run again when the icon
-// in page.js changes, and commit the PNGs it writes beside this script.
+// in page/screen.js changes, and commit the PNGs it writes beside this script.
 
 import { writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';

@@ -4,7 +4,7 @@
 // score. The countdown alone is never said, and the canvas has a label.
 
 import {
-  assert, eventually, openPage, questionShown, run, shows, startGame, text, toFirstQuestion,
+  assert, eventually, openPage, questionShown, run, startGame, text, toFirstQuestion,
 } from './support.mjs';
 
 const plain = (s) => s.replace(/\s+/g, ' ').trim();

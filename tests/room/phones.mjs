@@ -186,7 +186,7 @@ try {
   let refused = false;
   try { await fetch(url); } catch { refused = true; }
   check(refused, 'the room outlived the game');
-  try { tmux('kill-server'); } catch {}
+  try { tmux('kill-server'); } catch { /* already gone */ }
 
   // A port in use: a clear message, and the game without a room.
   const holder = createServer();
@@ -211,7 +211,7 @@ try {
   console.error(error.message);
 } finally {
   await browser.close();
-  try { tmux('kill-server'); } catch {}
+  try { tmux('kill-server'); } catch { /* already gone */ }
   rmSync(dir, { recursive: true, force: true });
 }
 process.exit(failed ? 1 : 0);

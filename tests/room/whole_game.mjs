@@ -72,6 +72,6 @@ try {
   console.log('whole game: ok');
 } finally {
   await browser.close();
-  try { t.tmux('kill-server'); } catch {}
+  try { t.tmux('kill-server'); } catch { /* already gone */ }
   rmSync(dir, { recursive: true, force: true });
 }
