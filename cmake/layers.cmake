@@ -18,10 +18,9 @@ set(QUIZROOM_LAYERS
     # The real terminal and the real audio, each over its interface.
     "screen/platform: screen screen/charset"
     "sound/platform: sound"
-    # The page's console and sound, and its reading of spreadsheets.
+    # The page's console and sound.
     "screen/web: screen screen/charset"
     "sound/web: sound"
-    "questions/web: questions/format"
     # The context of one run, and the drawing every screen shares.
     "game: core screen"
     # The wrapping rule of the layout, pure: the bank tool measures with it.

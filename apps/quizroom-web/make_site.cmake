@@ -1,11 +1,10 @@
-# cmake -DSOURCE= -DPAPAPARSE= -DSCRIPT= -DMODULE= -DDATA= -DSITE= -DCOMPRESS= -DBASE64= -P make_site.cmake
+# cmake -DSOURCE= -DSCRIPT= -DMODULE= -DDATA= -DSITE= -DCOMPRESS= -DBASE64= -P make_site.cmake
 # site/index.html loads its scripts beside it, and the page fetches the
 # compressed module and data files; site/quizroom.html holds them all, the
 # compressed files as base64 in script elements that do not run.
 file(MAKE_DIRECTORY ${SITE})
 file(READ ${SOURCE}/index.html page)
 
-file(COPY_FILE ${PAPAPARSE} ${SITE}/papaparse.min.js)
 file(COPY_FILE ${SCRIPT} ${SITE}/page.js)
 file(COPY_FILE ${MODULE}.js ${SITE}/quizroom.js)
 file(COPY_FILE ${DATA} ${SITE}/quizroom-data.gz)
@@ -19,7 +18,7 @@ file(REMOVE ${SITE}/quizroom.wasm)
 foreach(kept sw.js manifest.webmanifest icon-192.png icon-512.png)
     file(COPY_FILE ${SOURCE}/${kept} ${SITE}/${kept})
 endforeach()
-set(tags "<script src=\"papaparse.min.js\"></script>\n<script src=\"quizroom.js\"></script>\n<script src=\"page.js\"></script>")
+set(tags "<script src=\"quizroom.js\"></script>\n<script src=\"page.js\"></script>")
 set(installable "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<link rel=\"apple-touch-icon\" href=\"icon-192.png\">")
 string(REPLACE "<!--HEAD-->" "${installable}" site_page "${page}")
 string(REPLACE "<!--SCRIPTS-->" "${tags}" site_page "${site_page}")
@@ -37,7 +36,7 @@ foreach(id_file "quizroom-wasm=${SITE}/quizroom.wasm.gz" "quizroom-data=${DATA}"
     endif()
     string(APPEND inline "<script id=\"${id}\" type=\"application/gzip;base64\">${encoded}</script>\n")
 endforeach()
-foreach(script ${PAPAPARSE} ${MODULE}.js ${SCRIPT})
+foreach(script ${MODULE}.js ${SCRIPT})
     file(READ ${script} text)
     string(FIND "${text}" "</script" closing)
     if(NOT closing EQUAL -1)
