@@ -20,10 +20,9 @@ set(QUIZROOM_LAYERS
     "sound/platform: sound"
     # The room's server and the console it wakes.
     "room/platform: room screen/platform screen screen/charset"
-    # The page's console and sound, and its reading of spreadsheets.
+    # The page's console and sound.
     "screen/web: screen screen/charset"
     "sound/web: sound"
-    "questions/web: questions/format"
     # The context of one run, and the drawing every screen shares.
     "game: core screen"
     # The wrapping rule of the layout, pure: the bank tool measures with it.

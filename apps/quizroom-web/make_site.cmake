@@ -1,11 +1,10 @@
-# cmake -DSOURCE= -DPAPAPARSE= -DSCRIPT= -DMODULE= -DDATA= -DSITE= -DCOMPRESS= -DBASE64= -P make_site.cmake
+# cmake -DSOURCE= -DSCRIPT= -DMODULE= -DDATA= -DSITE= -DCOMPRESS= -DBASE64= -P make_site.cmake
 # site/index.html loads its scripts beside it, and the page fetches the
 # compressed module and data files; site/quizroom.html holds them all, the
 # compressed files as base64 in script elements that do not run.
 file(MAKE_DIRECTORY ${SITE})
 file(READ ${SOURCE}/index.html page)
 
-file(COPY_FILE ${PAPAPARSE} ${SITE}/papaparse.min.js)
 file(COPY_FILE ${SCRIPT} ${SITE}/page.js)
 file(COPY_FILE ${MODULE}.js ${SITE}/quizroom.js)
 file(COPY_FILE ${DATA} ${SITE}/quizroom-data.gz)
@@ -14,12 +13,13 @@ execute_process(COMMAND ${COMPRESS} ${MODULE}.wasm OUTPUT_FILE ${SITE}/quizroom.
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${MODULE}.wasm could not be compressed")
 endif()
-# The module of an older build, uncompressed, is no longer the site's.
-file(REMOVE ${SITE}/quizroom.wasm)
+# What an older build put there (the module uncompressed, a CSV parser of
+# its own) is no longer the site's.
+file(REMOVE ${SITE}/quizroom.wasm ${SITE}/papaparse.min.js)
 foreach(kept sw.js manifest.webmanifest icon-192.png icon-512.png)
     file(COPY_FILE ${SOURCE}/${kept} ${SITE}/${kept})
 endforeach()
-set(tags "<script src=\"papaparse.min.js\"></script>\n<script src=\"quizroom.js\"></script>\n<script src=\"page.js\"></script>")
+set(tags "<script src=\"quizroom.js\"></script>\n<script src=\"page.js\"></script>")
 set(installable "<link rel=\"manifest\" href=\"manifest.webmanifest\">\n<link rel=\"apple-touch-icon\" href=\"icon-192.png\">")
 string(REPLACE "<!--HEAD-->" "${installable}" site_page "${page}")
 string(REPLACE "<!--SCRIPTS-->" "${tags}" site_page "${site_page}")
@@ -37,7 +37,7 @@ foreach(id_file "quizroom-wasm=${SITE}/quizroom.wasm.gz" "quizroom-data=${DATA}"
     endif()
     string(APPEND inline "<script id=\"${id}\" type=\"application/gzip;base64\">${encoded}</script>\n")
 endforeach()
-foreach(script ${PAPAPARSE} ${MODULE}.js ${SCRIPT})
+foreach(script ${MODULE}.js ${SCRIPT})
     file(READ ${script} text)
     string(FIND "${text}" "</script" closing)
     if(NOT closing EQUAL -1)

@@ -6,7 +6,7 @@
 
 const CACHE = 'mentaliza';
 const SITE = [
-  './', 'index.html', 'page.js', 'papaparse.min.js', 'quizroom.js', 'quizroom.wasm.gz',
+  './', 'index.html', 'page.js', 'quizroom.js', 'quizroom.wasm.gz',
   'quizroom-data.gz',
   'manifest.webmanifest', 'icon-192.png', 'icon-512.png',
 ];

@@ -290,6 +290,25 @@ void play(qr::Console& console, qr::SoundDevice& sound, qr::FileSystem& files,
     }
 }
 
+// What can be told before the game starts, told: a data prefix that names
+// a directory (caught now rather than after the whole setup, at the disk
+// error), and standard streams that are no terminal.
+bool readyToPlay(const CommandLine& line, const qr::PosixFileSystem& files) {
+    if (line.dataPrefix) {
+        const std::string meant = files.directoryMeant(*line.dataPrefix);
+        if (!meant.empty()) {
+            tell(fill(tr("--data-prefix %1$s is a directory: did you mean %2$s?"), *line.dataPrefix,
+                      meant));
+            return false;
+        }
+    }
+    if (!qr::TerminalConsole::standardStreamsAreTerminals()) {
+        tell(tr("needs a terminal: standard input and output must both be one"));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -309,17 +328,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     qr::PosixFileSystem files(qr::findBundledBank(executable));
-    if (line->dataPrefix) {
-        // Caught now rather than after the whole setup, at the disk error.
-        const std::string meant = files.directoryMeant(*line->dataPrefix);
-        if (!meant.empty()) {
-            tell(fill(tr("--data-prefix %1$s is a directory: did you mean %2$s?"),
-                      *line->dataPrefix, meant));
-            return kUsageError;
-        }
-    }
-    if (!qr::TerminalConsole::standardStreamsAreTerminals()) {
-        tell(tr("needs a terminal: standard input and output must both be one"));
+    if (!readyToPlay(*line, files)) {
         return kUsageError;
     }
 

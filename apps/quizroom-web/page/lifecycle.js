@@ -5,7 +5,6 @@ import { focusForTyping } from './keys.js';
 import { LANG, words } from './language.js';
 import { mute, volume } from './options.js';
 import { COLUMNS, PALETTE, ROWS, blinkHidden, codes, ctx, drawCell, drawCursor, glyphs, inks, papers, setCursor, setGlyphs, showFunctionKeys } from './screen.js';
-import { parseSheet, takeSheet } from './sheet.js';
 import { audio, openAudio, startAudio } from './sound.js';
 import { COUNTDOWN_AT, rowsChanged } from './speech.js';
 export const keys = [];
@@ -190,8 +189,6 @@ function bindingFor(instance) {
       if (binding.retired) return;
       startGame(lastBank);
     },
-    parseSheet,
-    takeSheet: (out, length) => takeSheet(instance.module, out, length),
   };
   return binding;
 }
