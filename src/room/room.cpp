@@ -21,7 +21,11 @@ std::string trimmed(std::string text) {
 }
 
 std::string field(const char* name, const std::string& jsonValue) {
-    return std::string("\"") + name + "\":" + jsonValue;
+    std::string out = "\"";
+    out += name;
+    out += "\":";
+    out += jsonValue;
+    return out;
 }
 
 std::string number(int value) {
@@ -152,14 +156,17 @@ void Room::postPlayers() {
         const bool taken = std::any_of(phones_.begin(), phones_.end(), [player](const auto& p) {
             return p.second.player == player;
         });
-        names += (i > 0 ? "," : "") + jsonString(names_[i]);
+        if (i > 0) {
+            names += ',';
+        }
+        names += jsonString(names_[i]);
         free += std::string(i > 0 ? "," : "") + (taken ? "false" : "true");
     }
     for (const auto& [phone, state] : phones_) {
         if (state.joined) {
-            post(phone, "{" + field("t", "\"jugadores\"") + "," + field("nombres", names + "]") +
-                            "," + field("libres", free + "]") + "," +
-                            field("suyo", number(state.player)) + "}");
+            post(phone, std::string("{") + field("t", "\"jugadores\"") + "," +
+                            field("nombres", names + "]") + "," + field("libres", free + "]") +
+                            "," + field("suyo", number(state.player)) + "}");
         }
     }
 }
@@ -207,8 +214,9 @@ void Room::turnBegins(int player) {
     }
     turnPlayer_ = player;
     questionMessage_.clear();
-    turnMessage_ = "{" + field("t", "\"turno\"") + "," + field("n", number(player)) + "," +
-                   field("nombre", jsonString(names_[static_cast<std::size_t>(player) - 1])) + "}";
+    turnMessage_ = std::string("{") + field("t", "\"turno\"") + "," + field("n", number(player)) +
+                   "," + field("nombre", jsonString(names_[static_cast<std::size_t>(player) - 1])) +
+                   "}";
     postToJoined(turnMessage_);
 }
 
@@ -228,7 +236,8 @@ void Room::questionAsked(int player, const std::string& question, int seconds) {
     const std::lock_guard lock(mutex_);
     askedAt_ = std::chrono::steady_clock::now();
     askedSeconds_ = seconds;
-    questionMessage_ = "{" + field("t", "\"pregunta\"") + "," + field("n", number(player)) + "," +
+    questionMessage_ = std::string("{") + field("t", "\"pregunta\"") + "," +
+                       field("n", number(player)) + "," +
                        field("texto", jsonString(cp437ToUtf8(trimmed(question)))) + "," +
                        field("s", number(seconds)) + "}";
     for (const auto& [phone, state] : phones_) {
@@ -245,7 +254,8 @@ void Room::turnJudged(int player, const std::string& verdict, const std::string&
         scores_[static_cast<std::size_t>(player) - 1] = score;
     }
     questionMessage_.clear();
-    turnMessage_ = "{" + field("t", "\"veredicto\"") + "," + field("n", number(player)) + "," +
+    turnMessage_ = std::string("{") + field("t", "\"veredicto\"") + "," +
+                   field("n", number(player)) + "," +
                    field("veredicto", jsonString(cp437ToUtf8(verdict))) + "," +
                    field("respuesta", jsonString(cp437ToUtf8(trimmed(answer)))) + "," +
                    field("puntos", number(points)) + "," + field("total", number(score)) + "}";
@@ -256,16 +266,22 @@ void Room::gameOver() {
     const std::lock_guard lock(mutex_);
     std::string scores = "[";
     for (std::size_t i = 0; i < scores_.size(); ++i) {
-        scores += (i > 0 ? "," : "") + number(scores_[i]);
+        if (i > 0) {
+            scores += ',';
+        }
+        scores += number(scores_[i]);
     }
     std::string names = "[";
     for (std::size_t i = 0; i < names_.size(); ++i) {
-        names += (i > 0 ? "," : "") + jsonString(names_[i]);
+        if (i > 0) {
+            names += ',';
+        }
+        names += jsonString(names_[i]);
     }
     turnPlayer_ = 0;
     questionMessage_.clear();
-    turnMessage_ = "{" + field("t", "\"fin\"") + "," + field("nombres", names + "]") + "," +
-                   field("puntos", scores + "]") + "}";
+    turnMessage_ = std::string("{") + field("t", "\"fin\"") + "," + field("nombres", names + "]") +
+                   "," + field("puntos", scores + "]") + "}";
     postToJoined(turnMessage_);
 }
 
@@ -301,7 +317,8 @@ void Room::tryCode(std::uint64_t phone, const std::string& peer, const std::stri
     }
     if (result == CodeTry::kPaused) {
         const int left = static_cast<int>(std::ceil(guard_.pauseLeft(peer, now)));
-        post(phone, "{" + field("t", "\"pausa\"") + "," + field("s", number(left)) + "}");
+        post(phone,
+             std::string("{") + field("t", "\"pausa\"") + "," + field("s", number(left)) + "}");
         return;
     }
     state.joined = true;
