@@ -10,8 +10,8 @@
 import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium, devices } from 'playwright-core';
-import { sleep, terminal, writeBank } from '../tests/room/support.mjs';
+import { chromium } from 'playwright-core';
+import { joinPhones, sleep, terminal, writeBank } from '../tests/room/support.mjs';
 
 const game = process.argv[2];
 const seconds = Number(process.argv[3] || 5);
@@ -49,15 +49,7 @@ async function run(withRoom, browser) {
       await t.shows(4, 9, 'JUEGUE CON SU TELEFONO');
       const url = t.text(9, 9, 32).trim().split(' ')[0].toLowerCase();
       const code = t.text(12, 17, 4);
-      for (const model of ['Pixel 5', 'iPhone 12']) {
-        const { defaultBrowserType, ...emulation } = devices[model];
-        const phone = await (await browser.newContext(emulation)).newPage();
-        await phone.goto(url);
-        await phone.fill('[data-sala="codigo"]', code);
-        await phone.press('[data-sala="codigo"]', 'Enter');
-        await t.phoneSays(phone, 'ESPERE');
-        phones.push(phone);
-      }
+      phones.push(...await joinPhones(browser, t, url, code));
       t.literal('x');
     }
     await t.setUp(['ANA', 'LUIS']);

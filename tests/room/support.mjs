@@ -5,6 +5,7 @@
 import { execFileSync } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { devices } from 'playwright-core';
 
 export const ANSWER = 'PARIS';
 
@@ -94,3 +95,19 @@ export function terminal(session) {
 }
 
 export const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// A phone of each model emulated, joined with the code the join screen
+// shows at url, each waiting for the game ("ESPERE").
+export async function joinPhones(browser, t, url, code, models = ['Pixel 5', 'iPhone 12']) {
+  const phones = [];
+  for (const model of models) {
+    const { defaultBrowserType, ...emulation } = devices[model];
+    const phone = await (await browser.newContext(emulation)).newPage();
+    await phone.goto(url);
+    await phone.fill('[data-sala="codigo"]', code);
+    await phone.press('[data-sala="codigo"]', 'Enter');
+    await t.phoneSays(phone, 'ESPERE');
+    phones.push(phone);
+  }
+  return phones;
+}

@@ -8,8 +8,8 @@
 import { mkdtempSync, rmSync, mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chromium, devices } from 'playwright-core';
-import { ANSWER, terminal, writeBank } from './support.mjs';
+import { chromium } from 'playwright-core';
+import { ANSWER, joinPhones, terminal, writeBank } from './support.mjs';
 
 const [game, shots] = process.argv.slice(2);
 mkdirSync(shots, { recursive: true });
@@ -29,16 +29,7 @@ try {
   await t.shows(4, 9, 'JUEGUE CON SU TELEFONO');
   const url = t.text(9, 9, 32).trim().split(' ')[0].toLowerCase();
   const code = t.text(12, 17, 4);
-  const phones = [];
-  for (const model of ['Pixel 5', 'iPhone 12']) {
-    const { defaultBrowserType, ...emulation } = devices[model];
-    const phone = await (await browser.newContext(emulation)).newPage();
-    await phone.goto(url);
-    await phone.fill('[data-sala="codigo"]', code);
-    await phone.press('[data-sala="codigo"]', 'Enter');
-    await t.phoneSays(phone, 'ESPERE');
-    phones.push(phone);
-  }
+  const phones = await joinPhones(browser, t, url, code);
   capture('join.txt');
   t.literal('x');
   await t.setUp(['ANA', 'LUIS']);
