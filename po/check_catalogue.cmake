@@ -8,12 +8,8 @@
 cmake_minimum_required(VERSION 3.20)
 file(MAKE_DIRECTORY ${WORK})
 set(pot ${WORK}/quizroom.pot)
-execute_process(COMMAND ${CMAKE_COMMAND} -DXGETTEXT=${XGETTEXT} -DROOT=${ROOT} -DOUTPUT=${pot}
-                        -P ${CMAKE_CURRENT_LIST_DIR}/make_pot.cmake
-                RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${errors}")
-endif()
+set(OUTPUT ${pot})
+include(${CMAKE_CURRENT_LIST_DIR}/make_pot.cmake)
 
 # The catalogue as the sources would have it: messages it lacks come in
 # untranslated, and those the sources no longer have go obsolete.

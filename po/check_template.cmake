@@ -3,12 +3,8 @@
 cmake_minimum_required(VERSION 3.20)
 file(MAKE_DIRECTORY ${WORK})
 set(pot ${WORK}/quizroom.pot)
-execute_process(COMMAND ${CMAKE_COMMAND} -DXGETTEXT=${XGETTEXT} -DROOT=${ROOT} -DOUTPUT=${pot}
-                        -P ${CMAKE_CURRENT_LIST_DIR}/make_pot.cmake
-                RESULT_VARIABLE status ERROR_VARIABLE errors)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${errors}")
-endif()
+set(OUTPUT ${pot})
+include(${CMAKE_CURRENT_LIST_DIR}/make_pot.cmake)
 file(READ ${pot} fresh)
 file(READ ${ROOT}/po/quizroom.pot kept)
 if(NOT fresh STREQUAL kept)
