@@ -108,7 +108,12 @@ void startMessages(const std::string& executablePath) {
 }
 
 void startMessagesIn(const std::string& catalogues) {
-    std::setlocale(LC_ALL, "");
+    // Only what the programs use: the character set and the messages' language.
+    // The rest stays "C": the room's server writes HTTP dates with strftime,
+    // which must say "Sun" and "Jan" under any locale, and loading every
+    // category (a file each where the locale has no archive) slows the start.
+    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_MESSAGES, "");
 #ifdef QUIZROOM_GETTEXT
     bindtextdomain(kTextDomain, catalogues.c_str());
     textdomain(kTextDomain);

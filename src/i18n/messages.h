@@ -105,7 +105,8 @@ bool spanishLocale(const char* lcAll, const char* lcCtype, const char* lang);
 std::string catalogueDirectory(const std::string& executablePath);
 
 // The process settings every program makes once at its start, in main: the
-// locale from the environment and the catalogue's directory, found from the
+// locale's character set and language from the environment (no other
+// category), and the catalogue's directory, found from the
 // running program (executablePath, argv[0], where the system does not say).
 void startMessages(const std::string& executablePath);
 // The same with the catalogues' directory given: where a program knows it

@@ -11,11 +11,16 @@
 #include <unistd.h>
 
 #include <array>
+#include <clocale>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "i18n/messages.h"
 #include "room/room.h"
 
 namespace qr {
@@ -140,6 +145,38 @@ TEST(RoomServer, ServesThePagesOwnFilesAndNoOther) {
         const std::string answer = get(s.port, path);
         EXPECT_EQ(answer.rfind("HTTP/1.1 404", 0), 0U) << path << "\n" << answer;
     }
+}
+
+// The locale the game takes from a Spanish environment leaves HTTP alone:
+// civetweb writes its dates with strftime, and a phone's browser reads only
+// English names of days and months.
+TEST(RoomServer, ItsDatesAreHttpDatesUnderASpanishLocale) {
+    const char* was = std::getenv("LC_ALL");
+    const std::optional<std::string> previous =
+        was ? std::optional<std::string>(was) : std::nullopt;
+    if (std::setlocale(LC_ALL, "es_ES.UTF-8") == nullptr) {
+        GTEST_SKIP() << "the es_ES.UTF-8 locale is not generated (./dev generates it)";
+    }
+    std::setlocale(LC_ALL, "C");
+    setenv("LC_ALL", "es_ES.UTF-8", 1);
+    startMessagesIn("/nonexistent");
+    std::string page;
+    {
+        Served s;
+        if (s.server) {
+            page = get(s.port, "/");
+        }
+    }
+    std::setlocale(LC_ALL, "C");
+    if (previous) {
+        setenv("LC_ALL", previous->c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+    const std::regex date(
+        "\r\nDate: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), [0-9]{2} "
+        "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [0-9]{4} [0-9:]{8} GMT\r\n");
+    EXPECT_TRUE(std::regex_search(page, date)) << page.substr(0, page.find("\r\n\r\n"));
 }
 
 TEST(RoomServer, AWebSocketOnlyFromTheRoomsOwnPage) {

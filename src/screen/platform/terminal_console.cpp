@@ -45,7 +45,7 @@ double localSecondsSinceMidnight() {
 
 // The locale's character set is the terminal's, as curses programs take it.
 Codeset chooseLocale() {
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     return codesetNamed(codeset == nullptr ? "" : codeset);
 }
