@@ -19,7 +19,7 @@ set(QUIZROOM_LAYERS
     "screen/platform: screen screen/charset"
     "sound/platform: sound"
     # The room's server and the console it wakes.
-    "room/platform: room screen/platform screen screen/charset"
+    "room/platform: room core screen/platform screen screen/charset"
     # The page's console and sound.
     "screen/web: screen screen/charset"
     "sound/web: sound"
@@ -44,7 +44,7 @@ set(QUIZROOM_LAYERS
     "presentation: input layout game core screen screen/charset sound"
     # The room of phones: its rules, state and page, pure; the screen that
     # shows how to join it.
-    "room: screen screen/charset"
+    "room: core screen screen/charset"
     "join: room input layout game core screen screen/charset"
     "flow: presentation setup questions play results input layout game core screen sound"
     # The programs.

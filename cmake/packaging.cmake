@@ -13,9 +13,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 on disk against a visible countdown, with tunes, panels and a ranked results table.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# SDL is loaded at run time, so dpkg-shlibdeps does not see it: the game
-# plays silent without it, but a family's game wants its sound.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0")
+# SDL, civetweb and libqrencode are loaded at run time, so dpkg-shlibdeps
+# does not see them: the game plays silent without SDL, but a family's game
+# wants its sound; the room needs the other two.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libcivetweb1, libqrencode4")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})

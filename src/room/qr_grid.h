@@ -1,5 +1,6 @@
 #pragma once
-// The modules of a QR code, made by libqrencode.
+// The modules of a QR code, made by libqrencode, which is loaded at the
+// first code asked for.
 
 #include <optional>
 #include <string>
@@ -17,7 +18,8 @@ struct QrGrid {
 };
 
 // The smallest code holding the text at the lowest error correction (the
-// screen has room for few modules); null when the library cannot make one.
+// screen has room for few modules); null when the library is missing or
+// cannot make one.
 std::optional<QrGrid> qrGridFor(const std::string& text);
 
 }  // namespace qr

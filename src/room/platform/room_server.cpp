@@ -21,11 +21,62 @@
 #include <string_view>
 #include <vector>
 
+#include "core/loaded_library.h"
 #include "room/addresses.h"
 #include "room/phone_message.h"
 #include "room/phone_page.h"
 
 namespace qr {
+
+namespace {
+
+// civetweb's functions, from the library loaded at the first room: a run
+// without one never loads it. Named as the library names them.
+struct Civetweb {
+    decltype(&::mg_get_header) mg_get_header = nullptr;
+    decltype(&::mg_get_request_info) mg_get_request_info = nullptr;
+    decltype(&::mg_get_server_ports) mg_get_server_ports = nullptr;
+    decltype(&::mg_get_user_connection_data) mg_get_user_connection_data = nullptr;
+    decltype(&::mg_init_library) mg_init_library = nullptr;
+    decltype(&::mg_response_header_add) mg_response_header_add = nullptr;
+    decltype(&::mg_response_header_send) mg_response_header_send = nullptr;
+    decltype(&::mg_response_header_start) mg_response_header_start = nullptr;
+    decltype(&::mg_set_request_handler) mg_set_request_handler = nullptr;
+    decltype(&::mg_set_user_connection_data) mg_set_user_connection_data = nullptr;
+    decltype(&::mg_set_websocket_handler) mg_set_websocket_handler = nullptr;
+    decltype(&::mg_start2) mg_start2 = nullptr;
+    decltype(&::mg_stop) mg_stop = nullptr;
+    decltype(&::mg_websocket_write) mg_websocket_write = nullptr;
+    decltype(&::mg_write) mg_write = nullptr;
+    std::string failure;  // empty when every function is there
+};
+
+const Civetweb& civetweb() {
+    static const Civetweb loaded = [] {
+        LoadedLibrary library("libcivetweb.so.1");
+        Civetweb functions;
+        library.find(functions.mg_get_header, "mg_get_header");
+        library.find(functions.mg_get_request_info, "mg_get_request_info");
+        library.find(functions.mg_get_server_ports, "mg_get_server_ports");
+        library.find(functions.mg_get_user_connection_data, "mg_get_user_connection_data");
+        library.find(functions.mg_init_library, "mg_init_library");
+        library.find(functions.mg_response_header_add, "mg_response_header_add");
+        library.find(functions.mg_response_header_send, "mg_response_header_send");
+        library.find(functions.mg_response_header_start, "mg_response_header_start");
+        library.find(functions.mg_set_request_handler, "mg_set_request_handler");
+        library.find(functions.mg_set_user_connection_data, "mg_set_user_connection_data");
+        library.find(functions.mg_set_websocket_handler, "mg_set_websocket_handler");
+        library.find(functions.mg_start2, "mg_start2");
+        library.find(functions.mg_stop, "mg_stop");
+        library.find(functions.mg_websocket_write, "mg_websocket_write");
+        library.find(functions.mg_write, "mg_write");
+        functions.failure = library.failure();
+        return functions;
+    }();
+    return loaded;
+}
+
+}  // namespace
 
 struct RoomServer::Handlers {
     explicit Handlers(Room& room) : room(room) {}
@@ -47,7 +98,7 @@ namespace {
 using Handlers = RoomServer::Handlers;
 
 bool samePeerRules(const mg_connection* conn) {
-    const mg_request_info* info = mg_get_request_info(conn);
+    const mg_request_info* info = civetweb().mg_get_request_info(conn);
     return info != nullptr && isHomeNetworkAddress(info->remote_addr);
 }
 
@@ -61,8 +112,9 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 // A page of this room, and no other, may open its WebSocket: the Origin
 // must name the very host the phone asked for.
 bool originIsOurs(const mg_connection* conn) {
-    const char* origin = mg_get_header(conn, "Origin");
-    const char* host = mg_get_header(conn, "Host");
+    const Civetweb& web = civetweb();
+    const char* origin = web.mg_get_header(conn, "Origin");
+    const char* host = web.mg_get_header(conn, "Host");
     if (origin == nullptr || host == nullptr || std::strlen(host) > 300) {
         return false;
     }
@@ -70,19 +122,22 @@ bool originIsOurs(const mg_connection* conn) {
 }
 
 int refuse(mg_connection* conn, int status, const char* text) {
-    mg_response_header_start(conn, status);
-    mg_response_header_add(conn, "Content-Type", "text/plain; charset=utf-8", -1);
-    mg_response_header_add(conn, "Content-Length", std::to_string(std::strlen(text)).c_str(), -1);
-    mg_response_header_send(conn);
-    mg_write(conn, text, std::strlen(text));
+    const Civetweb& web = civetweb();
+    web.mg_response_header_start(conn, status);
+    web.mg_response_header_add(conn, "Content-Type", "text/plain; charset=utf-8", -1);
+    web.mg_response_header_add(conn, "Content-Length", std::to_string(std::strlen(text)).c_str(),
+                               -1);
+    web.mg_response_header_send(conn);
+    web.mg_write(conn, text, std::strlen(text));
     return status;
 }
 
 int servePage(mg_connection* conn, void* /*data*/) {
+    const Civetweb& web = civetweb();
     if (!samePeerRules(conn)) {
         return refuse(conn, 403, "403\n");
     }
-    const mg_request_info* info = mg_get_request_info(conn);
+    const mg_request_info* info = web.mg_get_request_info(conn);
     const std::string_view method = info->request_method != nullptr ? info->request_method : "";
     const PageFile* file = phonePageFile(info->local_uri != nullptr ? info->local_uri : "");
     if (file == nullptr) {
@@ -91,22 +146,24 @@ int servePage(mg_connection* conn, void* /*data*/) {
     if (method != "GET" && method != "HEAD") {
         return refuse(conn, 405, "405\n");
     }
-    mg_response_header_start(conn, 200);
-    mg_response_header_add(conn, "Content-Type", std::string(file->contentType).c_str(), -1);
-    mg_response_header_add(conn, "Content-Length", std::to_string(file->body.size()).c_str(), -1);
-    mg_response_header_add(conn, "Content-Security-Policy", std::string(kPagePolicy).c_str(), -1);
-    mg_response_header_add(conn, "X-Content-Type-Options", "nosniff", -1);
-    mg_response_header_add(conn, "Cache-Control", "no-store", -1);
-    mg_response_header_add(conn, "Referrer-Policy", "no-referrer", -1);
-    mg_response_header_send(conn);
+    web.mg_response_header_start(conn, 200);
+    web.mg_response_header_add(conn, "Content-Type", std::string(file->contentType).c_str(), -1);
+    web.mg_response_header_add(conn, "Content-Length", std::to_string(file->body.size()).c_str(),
+                               -1);
+    web.mg_response_header_add(conn, "Content-Security-Policy", std::string(kPagePolicy).c_str(),
+                               -1);
+    web.mg_response_header_add(conn, "X-Content-Type-Options", "nosniff", -1);
+    web.mg_response_header_add(conn, "Cache-Control", "no-store", -1);
+    web.mg_response_header_add(conn, "Referrer-Policy", "no-referrer", -1);
+    web.mg_response_header_send(conn);
     if (method == "GET") {
-        mg_write(conn, file->body.data(), file->body.size());
+        web.mg_write(conn, file->body.data(), file->body.size());
     }
     return 200;
 }
 
 std::uint64_t phoneOf(const mg_connection* conn) {
-    return reinterpret_cast<std::uintptr_t>(mg_get_user_connection_data(conn));
+    return reinterpret_cast<std::uintptr_t>(civetweb().mg_get_user_connection_data(conn));
 }
 
 int phoneConnects(const mg_connection* conn, void* data) {
@@ -115,7 +172,8 @@ int phoneConnects(const mg_connection* conn, void* data) {
     }
     auto* handlers = static_cast<Handlers*>(data);
     const std::uint64_t phone = handlers->nextPhone.fetch_add(1);
-    mg_set_user_connection_data(conn, reinterpret_cast<void*>(static_cast<std::uintptr_t>(phone)));
+    civetweb().mg_set_user_connection_data(
+        conn, reinterpret_cast<void*>(static_cast<std::uintptr_t>(phone)));
     return 0;
 }
 
@@ -144,8 +202,8 @@ int phoneSends(mg_connection* conn, int bits, char* bytes, std::size_t length, v
     if (!message) {
         return 0;
     }
-    handlers->room.received(phoneOf(conn), mg_get_request_info(conn)->remote_addr, *message,
-                            handlers->seconds());
+    handlers->room.received(phoneOf(conn), civetweb().mg_get_request_info(conn)->remote_addr,
+                            *message, handlers->seconds());
     return 1;
 }
 
@@ -176,7 +234,11 @@ RoomServer::RoomServer(Room& room) : room_(room), handlers_(std::make_unique<Han
 
 std::unique_ptr<RoomServer> RoomServer::start(const RoomOptions& options, Room& room,
                                               std::string& error) {
-    mg_init_library(0);
+    if (!civetweb().failure.empty()) {
+        error = civetweb().failure;
+        return nullptr;
+    }
+    civetweb().mg_init_library(0);
     std::unique_ptr<RoomServer> server(new RoomServer(room));
     const std::string ports = listeningPorts(options);
     // One thread a phone while it is connected, a few for the page itself.
@@ -206,7 +268,7 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomOptions& options, Room& 
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &before);
-    server->context_ = mg_start2(&init, &failure);
+    server->context_ = civetweb().mg_start2(&init, &failure);
     if (server->context_ != nullptr) {
         server->sender_ = std::thread([raw = server.get()] { raw->sendOutgoing(); });
     }
@@ -215,9 +277,9 @@ std::unique_ptr<RoomServer> RoomServer::start(const RoomOptions& options, Room& 
         error = text.data();
         return nullptr;
     }
-    mg_set_request_handler(server->context_, "/", servePage, nullptr);
-    mg_set_websocket_handler(server->context_, "/sala", phoneConnects, phoneReady, phoneSends,
-                             phoneCloses, server->handlers_.get());
+    civetweb().mg_set_request_handler(server->context_, "/", servePage, nullptr);
+    civetweb().mg_set_websocket_handler(server->context_, "/sala", phoneConnects, phoneReady,
+                                        phoneSends, phoneCloses, server->handlers_.get());
     return server;
 }
 
@@ -228,8 +290,8 @@ void RoomServer::sendOutgoing() {
         for (const Outgoing& message : messages) {
             const auto found = handlers_->connections.find(message.phone);
             if (found != handlers_->connections.end()) {
-                mg_websocket_write(found->second, MG_WEBSOCKET_OPCODE_TEXT, message.text.data(),
-                                   message.text.size());
+                civetweb().mg_websocket_write(found->second, MG_WEBSOCKET_OPCODE_TEXT,
+                                              message.text.data(), message.text.size());
             }
         }
     }
@@ -237,7 +299,7 @@ void RoomServer::sendOutgoing() {
 
 RoomServer::~RoomServer() {
     if (context_ != nullptr) {
-        mg_stop(context_);
+        civetweb().mg_stop(context_);
     }
     room_.stop();
     if (sender_.joinable()) {
@@ -247,7 +309,8 @@ RoomServer::~RoomServer() {
 
 int RoomServer::port() const {
     std::array<mg_server_port, 4> ports{};
-    const int count = mg_get_server_ports(context_, static_cast<int>(ports.size()), ports.data());
+    const int count =
+        civetweb().mg_get_server_ports(context_, static_cast<int>(ports.size()), ports.data());
     return count > 0 ? ports[0].port : 0;
 }
 

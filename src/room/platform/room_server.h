@@ -1,5 +1,6 @@
 #pragma once
-// The room's HTTP and WebSocket server, over civetweb: serves the phone
+// The room's HTTP and WebSocket server, over civetweb (loaded when the
+// first room opens, so a game without one never loads it): serves the phone
 // page's own files and nothing else, lets in only peers of the home
 // network, checks each WebSocket's Origin against its Host, and reads the
 // phones' short messages, closing only the connection that sends a
