@@ -216,6 +216,15 @@ TEST_F(Terminal, KeysArriveAsPcKeyCodes) {
         });
 }
 
+// Curses learns the raw sequences after the first screen: keys a quick
+// typist sends before the program has even started (while the shell
+// sleeps), sequences that only that table knows, still arrive whole.
+TEST_F(Terminal, RawSequencesTypedBeforeTheStartArriveWhole) {
+    TmuxSession tmux({"sh", "-c", "sleep 0.5; exec " + kProbe});
+    tmux.sendBytes("\033[[A\033[12~\033[1;5P");
+    EXPECT_EQ(keysReceived(tmux, 0, 3), "0,59 0,60 0,59");
+}
+
 TEST_F(Terminal, BackspaceErasesWhenTheTerminalsEraseIsControlH) {
     TmuxSession tmux({"sh", "-c", "stty erase '^H'; exec " + kProbe});
     ASSERT_TRUE(tmux.waitForText(kReady)) << tmux.dump();

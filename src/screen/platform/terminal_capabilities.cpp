@@ -32,20 +32,13 @@ std::string plainString(const char* name) {
 
 }  // namespace
 
-TerminalCapabilities requireCursorAddressing() {
-    int status = 0;
-    if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
-        throw std::runtime_error(tr("the terminal type is unknown (check TERM)"));
-    }
-    TerminalCapabilities capabilities = TerminalCapabilities::current();
-    del_curterm(cur_term);
+void requireCursorAddressing(const TerminalCapabilities& capabilities) {
     if (capabilities.cup.empty()) {
         const char* term = std::getenv("TERM");
         throw std::runtime_error(
             fill(tr("the terminal TERM=%1$s cannot place its cursor, which the game needs"),
                  term ? term : ""));
     }
-    return capabilities;
 }
 
 std::string withoutPadding(std::string_view text) {

@@ -9,12 +9,10 @@ namespace qr {
 
 struct TerminalCapabilities;
 
-// Reads the terminal named by TERM, before curses starts, and gives what it
-// can do: the one reading of terminfo the console makes. Throws
-// std::runtime_error, with a message for the player, when TERM names no
-// known terminal or one that cannot move its cursor (TERM=dumb, a printing
-// terminal), on which the game would run unseen. Writes nothing.
-TerminalCapabilities requireCursorAddressing();
+// Throws std::runtime_error, with a message for the player, when the
+// terminal cannot move its cursor (TERM=dumb, a printing terminal): the
+// game would run unseen there.
+void requireCursorAddressing(const TerminalCapabilities& capabilities);
 
 // A terminfo string without its padding marks ("$<5>"), which only slow
 // terminals on serial lines ever needed.
@@ -60,7 +58,8 @@ struct TerminalCapabilities {
     bool xenl = false;  // the wrap after the last column waits for a character
     int colors = 0;
 
-    // The terminal curses (or setupterm) has loaded now.
+    // The terminal curses has loaded now: its reading of terminfo serves
+    // the console too, which reads none of its own.
     static TerminalCapabilities current();
     // A parameterised capability filled in, without padding; "" for none.
     static std::string format(const std::string& capability, int a, int b = 0);

@@ -127,7 +127,6 @@ TerminalConsole::TerminalConsole()
     if (!standardStreamsAreTerminals()) {
         throw std::runtime_error(tr("standard input and output must be a terminal"));
     }
-    caps_ = requireCursorAddressing();
     unannouncedStops().running(startNanoseconds_);
     unannouncedStops().take();
     takeWakeSignals(savedMask_, waitMask_);
@@ -144,6 +143,16 @@ TerminalConsole::TerminalConsole()
         removeTerminalRestore();
         giveBackWakeSignals(savedMask_);
         throw std::runtime_error(tr("the terminal type is unknown (check TERM)"));
+    }
+    caps_ = TerminalCapabilities::current();
+    try {
+        requireCursorAddressing(caps_);
+    } catch (const std::runtime_error&) {
+        endwin();
+        delscreen(curses_->screen);
+        removeTerminalRestore();
+        giveBackWakeSignals(savedMask_);
+        throw;
     }
     setResetBytes();
     startReadingKeys();
@@ -180,9 +189,15 @@ void TerminalConsole::startReadingKeys() {
     meta(curses_->input, TRUE);
     wtimeout(curses_->input, 0);
     set_escdelay(kEscapeDelayMs);
+}
 
+void TerminalConsole::defineRawKeys() {
     // Teach curses the raw variants its terminal description lacks; those
-    // it names under codes of its own are mapped to our keys instead.
+    // it names under codes of its own are mapped to our keys instead. Some
+    // 360 of them cost a third of the start, so they wait for the first key
+    // to be read, and the first screen does not wait for them: keys typed
+    // meanwhile wait in the terminal.
+    rawKeysDefined_ = true;
     for (const RawSequence& raw : rawSequences()) {
         const int known = key_defined(raw.sequence.c_str());
         if (known == 0) {
@@ -392,6 +407,9 @@ void TerminalConsole::retake() {
 }
 
 void TerminalConsole::readInput() {
+    if (!rawKeysDefined_) {
+        defineRawKeys();
+    }
     setInputMayBePending(false);
     while (true) {
         // Byte by byte, not wget_wch: curses' own UTF-8 reading lets one bad

@@ -76,6 +76,8 @@ class TerminalConsole : public ConsoleCore {
     void retake();
 
     void startReadingKeys();
+    // Teaches curses the raw sequences, once, before the first key is read.
+    void defineRawKeys();
     // What a signal's handler sends before the shell has the terminal again.
     void setResetBytes();
     void layOut();
@@ -101,6 +103,7 @@ class TerminalConsole : public ConsoleCore {
     int terminalRows_ = 0;
     int terminalColumns_ = 0;
     bool tooSmall_ = false;
+    bool rawKeysDefined_ = false;
 };
 
 }  // namespace qr
