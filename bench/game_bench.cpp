@@ -404,16 +404,17 @@ int main(int argc, char** argv) {
     std::printf("  %-46s %.1f ms to the first byte, %.1f ms to the first frame\n", "start-up",
                 1000 * firstByte, 1000 * firstFrame);
     {
-        // Twenty starts of each, taken in turns so that both see the same
-        // machine, beside the least: a program that writes one byte.
+        // Forty starts of each, taken in turns so that both see the same
+        // machine, beside the least: a program that writes one byte. (With
+        // twenty, the ratio of the medians wandered by a tenth.)
         std::vector<double> game;
         std::vector<double> least;
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < 40; ++i) {
             game.push_back(firstByteOf(argv[1], bank, term));
             least.push_back(firstByteOf(QUIZROOM_ONE_BYTE, bank, term));
         }
         std::printf(
-            "  %-46s median %.2f ms over 20 starts; least %.2f ms: %.2f times (goal <= 2)\n",
+            "  %-46s median %.2f ms over 40 starts; least %.2f ms: %.2f times (goal <= 2)\n",
             "exec to the first byte", 1000 * median(game), 1000 * median(least),
             median(game) / median(least));
     }
