@@ -31,4 +31,19 @@ class LoadedLibrary {
     std::string failure_;
 };
 
+// A library's table of functions, loaded at the first call and kept for the
+// process. Table has a findIn(LoadedLibrary&) that finds each of its
+// functions, and a std::string failure, empty when all of them are there.
+template <typename Table>
+const Table& loadedOnce(const char* soname) {
+    static const Table table = [soname] {
+        LoadedLibrary library(soname);
+        Table functions;
+        functions.findIn(library);
+        functions.failure = library.failure();
+        return functions;
+    }();
+    return table;
+}
+
 }  // namespace qr

@@ -3,6 +3,7 @@
 #include <qrencode.h>
 
 #include <memory>
+#include <string>
 
 #include "core/loaded_library.h"
 
@@ -14,26 +15,19 @@ namespace {
 struct Qrencode {
     decltype(&QRcode_encodeString) encodeString = nullptr;
     decltype(&QRcode_free) free = nullptr;
-    bool present = false;
-};
+    std::string failure;  // empty when both are there
 
-const Qrencode& qrencode() {
-    static const Qrencode loaded = [] {
-        LoadedLibrary library("libqrencode.so.4");
-        Qrencode functions;
-        library.find(functions.encodeString, "QRcode_encodeString");
-        library.find(functions.free, "QRcode_free");
-        functions.present = library.failure().empty();
-        return functions;
-    }();
-    return loaded;
-}
+    void findIn(LoadedLibrary& library) {
+        library.find(encodeString, "QRcode_encodeString");
+        library.find(free, "QRcode_free");
+    }
+};
 
 }  // namespace
 
 std::optional<QrGrid> qrGridFor(const std::string& text) {
-    const Qrencode& library = qrencode();
-    if (!library.present) {
+    const Qrencode& library = loadedOnce<Qrencode>("libqrencode.so.4");
+    if (!library.failure.empty()) {
         return std::nullopt;
     }
     // Capitals, digits and ":/." fit the alphanumeric mode, which keeps the

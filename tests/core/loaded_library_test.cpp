@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace qr {
 namespace {
@@ -41,6 +42,34 @@ TEST(LoadedLibrary, AMissingLibraryIsNamedAndGivesNothing) {
     EXPECT_EQ(length, nullptr);
     EXPECT_NE(library.failure().find("libquizroom-no-such-library.so.9"), std::string::npos)
         << library.failure();
+}
+
+struct Lengths {
+    Length length = nullptr;
+    std::string failure;
+    void findIn(LoadedLibrary& library) { library.find(length, "strlen"); }
+};
+
+struct Missing {
+    Length length = nullptr;
+    Length missing = nullptr;
+    std::string failure;
+    void findIn(LoadedLibrary& library) {
+        library.find(length, "strlen");
+        library.find(missing, "qr_no_such_function");
+    }
+};
+
+TEST(LoadedOnce, FillsTheTableOnceAndSaysWhatItLacks) {
+    const Lengths& lengths = loadedOnce<Lengths>("libc.so.6");
+    EXPECT_EQ(&lengths, &loadedOnce<Lengths>("libc.so.6"));
+    ASSERT_NE(lengths.length, nullptr);
+    EXPECT_EQ(lengths.length("SALA"), 4U);
+    EXPECT_EQ(lengths.failure, "");
+
+    const Missing& missing = loadedOnce<Missing>("libc.so.6");
+    EXPECT_EQ(missing.missing, nullptr);
+    EXPECT_EQ(missing.failure, "libc.so.6 lacks qr_no_such_function");
 }
 
 }  // namespace

@@ -49,31 +49,28 @@ struct Civetweb {
     decltype(&::mg_websocket_write) mg_websocket_write = nullptr;
     decltype(&::mg_write) mg_write = nullptr;
     std::string failure;  // empty when every function is there
+
+    void findIn(LoadedLibrary& library) {
+        library.find(mg_get_header, "mg_get_header");
+        library.find(mg_get_request_info, "mg_get_request_info");
+        library.find(mg_get_server_ports, "mg_get_server_ports");
+        library.find(mg_get_user_connection_data, "mg_get_user_connection_data");
+        library.find(mg_init_library, "mg_init_library");
+        library.find(mg_response_header_add, "mg_response_header_add");
+        library.find(mg_response_header_send, "mg_response_header_send");
+        library.find(mg_response_header_start, "mg_response_header_start");
+        library.find(mg_set_request_handler, "mg_set_request_handler");
+        library.find(mg_set_user_connection_data, "mg_set_user_connection_data");
+        library.find(mg_set_websocket_handler, "mg_set_websocket_handler");
+        library.find(mg_start2, "mg_start2");
+        library.find(mg_stop, "mg_stop");
+        library.find(mg_websocket_write, "mg_websocket_write");
+        library.find(mg_write, "mg_write");
+    }
 };
 
 const Civetweb& civetweb() {
-    static const Civetweb loaded = [] {
-        LoadedLibrary library("libcivetweb.so.1");
-        Civetweb functions;
-        library.find(functions.mg_get_header, "mg_get_header");
-        library.find(functions.mg_get_request_info, "mg_get_request_info");
-        library.find(functions.mg_get_server_ports, "mg_get_server_ports");
-        library.find(functions.mg_get_user_connection_data, "mg_get_user_connection_data");
-        library.find(functions.mg_init_library, "mg_init_library");
-        library.find(functions.mg_response_header_add, "mg_response_header_add");
-        library.find(functions.mg_response_header_send, "mg_response_header_send");
-        library.find(functions.mg_response_header_start, "mg_response_header_start");
-        library.find(functions.mg_set_request_handler, "mg_set_request_handler");
-        library.find(functions.mg_set_user_connection_data, "mg_set_user_connection_data");
-        library.find(functions.mg_set_websocket_handler, "mg_set_websocket_handler");
-        library.find(functions.mg_start2, "mg_start2");
-        library.find(functions.mg_stop, "mg_stop");
-        library.find(functions.mg_websocket_write, "mg_websocket_write");
-        library.find(functions.mg_write, "mg_write");
-        functions.failure = library.failure();
-        return functions;
-    }();
-    return loaded;
+    return loadedOnce<Civetweb>("libcivetweb.so.1");
 }
 
 }  // namespace
