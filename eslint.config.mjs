@@ -1,6 +1,7 @@
 // The page's script, its browser tests and the benchmarks' scripts: the
 // recommended rules, and a few more that catch real faults.
 import js from '@eslint/js';
+import { importX } from 'eslint-plugin-import-x';
 import globals from 'globals';
 
 const faults = {
@@ -29,7 +30,10 @@ export default [
       sourceType: 'module',
       globals: { ...globals.browser, createQuizroom: 'readonly' },
     },
-    rules: faults,
+    // The modules import down, as the game's folders include down: no
+    // module reaches itself through its imports.
+    plugins: { 'import-x': importX },
+    rules: { ...faults, 'import-x/no-cycle': 'error' },
   },
   {
     files: ['apps/quizroom-web/sw.js'],

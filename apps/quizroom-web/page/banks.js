@@ -1,15 +1,9 @@
 // Question banks opened through the page: sources, workbooks, the disk error's files.
-import { chooser, messages } from './elements.js';
-import { focusForTyping } from './keys.js';
+import { chooser } from './elements.js';
+import { focusForTyping } from './field.js';
 import { language } from './language.js';
 import { current, newInstance, startGame } from './lifecycle.js';
-// what it is about.
-export let saying = null;
-export function say(lines, what = 'bank') {
-  messages.textContent = lines.join('\n');
-  messages.hidden = lines.length === 0;
-  saying = lines.length === 0 ? null : what;
-}
+import { say } from './messages.js';
 
 const CHOOSE = {
   es: 'Elija NUMMAX y PREGUNTA juntos (y OTRAS si lo hay), o una sola fuente .txt, .csv, .tsv, .ods o .xlsx.',

@@ -1,5 +1,6 @@
 // The keyboard, compositions and a touch screen's keys, as the game's keys.
 import { chooser, frame, typing } from './elements.js';
+import { HOLDER, composing, focusForTyping, resetField, setComposing, useTouchKeyboard } from './field.js';
 import { BY_KEY, keys, start, started, wake } from './lifecycle.js';
 // What the game takes as an extended key: KeyboardEvent.key to PC scan code.
 // F11 and F12 are left to the browser (full screen, its tools): the game
@@ -63,16 +64,15 @@ document.addEventListener('keydown', (event) => {
 // of it is typed until the composition ends, and then what the field
 // holds is typed once and the field emptied. Whichever comes last of
 // compositionend and its input event finds the field empty.
-let composing = false;
 function typeField() {
   if (composing) return;
   const text = typing.value.replaceAll(HOLDER, '');
   resetField();
   if (text !== '') typeText(text);
 }
-typing.addEventListener('compositionstart', () => { composing = true; });
+typing.addEventListener('compositionstart', () => setComposing(true));
 typing.addEventListener('compositionend', () => {
-  composing = false;
+  setComposing(false);
   typeField();
   focusForTyping();
 });
@@ -84,32 +84,10 @@ typing.addEventListener('input', (event) => {
   focusForTyping();
 });
 
-// The field keeps the focus, so that whatever a keyboard or the system
-// types (a composition, an accent picked from a menu) reaches the game.
-// With a plain keyboard it holds one invisible character, selected: a
-// caret would blink, and WebKit repaints a focused field at every blink,
-// even an invisible one; what is typed replaces the selection. A touch
-// keyboard gets an empty field, as its suggestions want.
-const HOLDER = '\u200b';
-export let touchKeyboard = false;
-function resetField() {
-  if (touchKeyboard) {
-    typing.value = '';
-    return;
-  }
-  typing.value = HOLDER;
-  typing.setSelectionRange(0, HOLDER.length);
-}
-export function focusForTyping() {
-  if (composing) return;
-  if (document.activeElement !== typing) typing.focus({ preventScroll: true });
-  resetField();
-}
-
 // A tap on the screen opens the device's keyboard; a mouse's click does
 // not need it.
 frame.addEventListener('pointerdown', (event) => {
-  if (event.pointerType !== 'mouse') touchKeyboard = true;
+  if (event.pointerType !== 'mouse') useTouchKeyboard();
   focusForTyping();
   if (!started) start();
 });

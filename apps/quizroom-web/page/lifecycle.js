@@ -1,8 +1,8 @@
 // The game's instances, the keys they wait for, and the page being hidden or left.
-import { say, saying } from './banks.js';
 import { canvas } from './elements.js';
-import { focusForTyping } from './keys.js';
+import { focusForTyping } from './field.js';
 import { LANG, words } from './language.js';
+import { say, saying } from './messages.js';
 import { mute, volume } from './options.js';
 import { COLUMNS, PALETTE, ROWS, blinkHidden, codes, ctx, drawCell, drawCursor, glyphs, inks, papers, setCursor, setGlyphs, showFunctionKeys } from './screen.js';
 import { audio, openAudio, startAudio } from './sound.js';

@@ -4,11 +4,13 @@
 // through Web Audio, and opens question banks. The game itself runs in the
 // WebAssembly module (createQuizroom), one instance per game started.
 // This module starts the page: its buttons, window.quizroom, the first screen.
-import { say } from './banks.js';
+import './banks.js';
 import { frame, notice } from './elements.js';
-import { focusForTyping, touchKeyboard } from './keys.js';
+import { focusForTyping, touchKeyboard } from './field.js';
+import './keys.js';
 import { words } from './language.js';
 import { instances, loaded, ready } from './lifecycle.js';
+import { say } from './messages.js';
 import { volumeRefused, volumeText } from './options.js';
 import { COLUMNS, ROWS, body, codes, cursor, drawCharacter, drawIcon, edgesX, edgesY, fullscreenButton, glyphOf, inks, layOut, menuButton, noticeScreen, papers, setMenuOpen } from './screen.js';
 import { audio } from './sound.js';
