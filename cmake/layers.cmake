@@ -17,7 +17,7 @@ set(QUIZROOM_LAYERS
     "sound:"
     # The real terminal and the real audio, each over its interface.
     "screen/platform: screen screen/charset"
-    "sound/platform: sound"
+    "sound/platform: sound core"
     # The room's server and the console it wakes.
     "room/platform: room core screen/platform screen screen/charset"
     # The page's console and sound.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/loaded_library.h"
+
 namespace qr {
 
 // The SDL functions the sound uses, from the library loaded at run time.
@@ -28,32 +30,22 @@ struct SdlLibrary {
     // missing. The library stays loaded for good: threads it started may
     // outlive a close.
     static std::unique_ptr<SdlLibrary> load(std::string& reason) {
-        void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) {
-            const char* why = dlerror();
-            reason = why != nullptr ? why : "libSDL2-2.0.so.0 cannot be loaded";
+        LoadedLibrary library("libSDL2-2.0.so.0");
+        auto sdl = std::make_unique<SdlLibrary>();
+        library.find(sdl->setHint, "SDL_SetHint");
+        library.find(sdl->initSubSystem, "SDL_InitSubSystem");
+        library.find(sdl->getError, "SDL_GetError");
+        library.find(sdl->quit, "SDL_Quit");
+        library.find(sdl->openAudioDevice, "SDL_OpenAudioDevice");
+        library.find(sdl->closeAudioDevice, "SDL_CloseAudioDevice");
+        library.find(sdl->lockAudioDevice, "SDL_LockAudioDevice");
+        library.find(sdl->unlockAudioDevice, "SDL_UnlockAudioDevice");
+        library.find(sdl->pauseAudioDevice, "SDL_PauseAudioDevice");
+        if (!library.failure().empty()) {
+            reason = library.failure();
             return nullptr;
         }
-        auto sdl = std::make_unique<SdlLibrary>();
-        bool complete = true;
-        const auto find = [&](auto& function, const char* name) {
-            function =
-                reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-            if (function == nullptr && complete) {
-                complete = false;
-                reason = std::string("libSDL2-2.0.so.0 lacks ") + name;
-            }
-        };
-        find(sdl->setHint, "SDL_SetHint");
-        find(sdl->initSubSystem, "SDL_InitSubSystem");
-        find(sdl->getError, "SDL_GetError");
-        find(sdl->quit, "SDL_Quit");
-        find(sdl->openAudioDevice, "SDL_OpenAudioDevice");
-        find(sdl->closeAudioDevice, "SDL_CloseAudioDevice");
-        find(sdl->lockAudioDevice, "SDL_LockAudioDevice");
-        find(sdl->unlockAudioDevice, "SDL_UnlockAudioDevice");
-        find(sdl->pauseAudioDevice, "SDL_PauseAudioDevice");
-        return complete ? std::move(sdl) : nullptr;
+        return sdl;
     }
 };
 
